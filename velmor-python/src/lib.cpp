@@ -1,0 +1,476 @@
+// The extension module velmor._velmor: its submodule `zod`, the three
+// document classes and the loading of documents.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "object.hpp"
+#include "pyref.hpp"
+#include "serializer.hpp"
+#include "velmor/models/mapping/document.hpp"
+#include "velmor/models/mapping/text_writers.hpp"
+#include "velmor/models/model.hpp"
+#include "velmor/models/zod/license_classifications.hpp"
+#include "velmor/models/zod/repository_configuration.hpp"
+#include "velmor/models/zod/vov_arivaz.hpp"
+
+namespace velmor::py {
+
+namespace {
+
+// --- files ------------------------------------------------------------------
+
+bool valid_utf8(const unsigned char* s, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        // ASCII runs, eight bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t chunk;
+            std::memcpy(&chunk, s + i, 8);
+            if (chunk & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        uint32_t cp, min;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, cp = c & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+void raise_os_error(int err) {
+    char buf[256];
+    const char* text = strerror_r(err, buf, sizeof buf);
+    std::string msg = std::string(text) + " (os error " + std::to_string(err) + ")";
+    PyErr_SetString(PyExc_OSError, msg.c_str());
+}
+
+// Reads the whole file; the interpreter lock stays held.
+bool read_file(std::string_view path, std::string& out) {
+    if (path.find('\0') != std::string_view::npos) {
+        PyErr_SetString(PyExc_OSError, "file name contained an unexpected NUL byte");
+        return false;
+    }
+    std::string p(path);
+    int fd;
+    do fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        raise_os_error(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(size_t(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            raise_os_error(err);
+            return false;
+        }
+        if (got == 0) break;
+        out.append(buf, size_t(got));
+    }
+    ::close(fd);
+    if (!valid_utf8(reinterpret_cast<const unsigned char*>(out.data()), out.size())) {
+        PyErr_SetString(PyExc_OSError, "stream did not contain valid UTF-8");
+        return false;
+    }
+    return true;
+}
+
+// --- documents ----------------------------------------------------------------
+
+struct DocObj {
+    PyObject_HEAD
+    void* model;
+    PyObject* node_cache;  // the root Object of the tree, set at most once
+};
+
+const char* const kDocumentDirNames[] = {"from_yaml_str", "from_yaml_file", "to_json", "to_yaml",
+                                         "to_dict",       "keys",           "items"};
+
+template <class Root>
+struct Document {
+    static inline PyObject* type = nullptr;
+
+    static constexpr std::string_view name() { return Mapping<Root>::name; }
+    static const std::string& full_name(const char* method) {
+        static std::string str_name = std::string(name()) + ".from_yaml_str()";
+        static std::string file_name = std::string(name()) + ".from_yaml_file()";
+        return std::strcmp(method, "from_yaml_str") == 0 ? str_name : file_name;
+    }
+    static Root& model(PyObject* self) { return *static_cast<Root*>(reinterpret_cast<DocObj*>(self)->model); }
+
+    // Parses, validates and wraps the model in a new document.
+    static PyObject* load(std::string_view text) {
+        auto root = std::make_unique<Root>();
+        std::string error;
+        if (!read_document(text, *root, error)) {
+            PyErr_SetString(PyExc_ValueError, error.c_str());
+            return nullptr;
+        }
+        if (auto invalid = models::Model<Root>::validate(*root)) {
+            PyErr_SetString(PyExc_ValueError, invalid->display().c_str());
+            return nullptr;
+        }
+        PyTypeObject* tp = reinterpret_cast<PyTypeObject*>(type);
+        PyObject* self = tp->tp_alloc(tp, 0);
+        if (self == nullptr) return nullptr;
+        reinterpret_cast<DocObj*>(self)->model = root.release();
+        return self;
+    }
+
+    static PyObject* from_yaml_str(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+        return guarded([&]() -> PyObject* {
+            PyObject* s;
+            if (!bind_args(full_name("from_yaml_str").c_str(), {"s"}, 1, args, nargs, kwnames, &s))
+                return nullptr;
+            std::string_view text;
+            if (!str_arg(s, "s", text)) return nullptr;
+            Ref keep = Ref::borrow(s);  // the text is read in place
+            return load(text);
+        });
+    }
+
+    static PyObject* from_yaml_file(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+        return guarded([&]() -> PyObject* {
+            PyObject* path;
+            if (!bind_args(full_name("from_yaml_file").c_str(), {"path"}, 1, args, nargs, kwnames, &path))
+                return nullptr;
+            std::string_view p;
+            if (!str_arg(path, "path", p)) return nullptr;
+            std::string text;
+            if (!read_file(p, text)) return nullptr;
+            return load(text);
+        });
+    }
+
+    // The root of the node tree, built on first use (new reference).
+    static PyObject* node(PyObject* self) {
+        DocObj* d = reinterpret_cast<DocObj*>(self);
+        if (d->node_cache == nullptr) {
+            Serializer s;
+            Codec<Root>::write(model(self), s, Codec<Root>::hint);
+            PyObject* root = s.result();
+            if (root == nullptr) return nullptr;
+            // Another thread may have stored a tree meanwhile; the first wins.
+            if (d->node_cache == nullptr) d->node_cache = root;
+            else Py_DECREF(root);
+        }
+        PyObject* root = d->node_cache;
+        if (!object::is_object(root)) {
+            raise_not_instance(root, "Object");
+            return nullptr;
+        }
+        return Py_NewRef(root);
+    }
+
+    static PyObject* to_json(PyObject* self, PyObject*) {
+        return guarded([&]() -> PyObject* {
+            JsonWriter w;
+            if (!Codec<Root>::write(model(self), w, Codec<Root>::hint)) {
+                PyErr_SetString(PyExc_ValueError, w.error().c_str());
+                return nullptr;
+            }
+            const std::string& t = w.text();
+            return PyUnicode_DecodeUTF8(t.data(), Py_ssize_t(t.size()), "strict");
+        });
+    }
+
+    static PyObject* to_yaml(PyObject* self, PyObject*) {
+        return guarded([&]() -> PyObject* {
+            YamlWriter w;
+            if (!Codec<Root>::write(model(self), w, Codec<Root>::hint) || !w.finish()) {
+                PyErr_SetString(PyExc_ValueError, w.error().c_str());
+                return nullptr;
+            }
+            std::string t = w.take();
+            return PyUnicode_DecodeUTF8(t.data(), Py_ssize_t(t.size()), "strict");
+        });
+    }
+
+    static PyObject* to_dict(PyObject* self, PyObject*) {
+        return guarded([&]() -> PyObject* {
+            Ref root(node(self));
+            return root ? object::to_dict(root.get()) : nullptr;
+        });
+    }
+
+    static PyObject* keys(PyObject* self, PyObject*) {
+        return guarded([&]() -> PyObject* {
+            Ref root(node(self));
+            return root ? object::field_names_list(root.get()) : nullptr;
+        });
+    }
+
+    static PyObject* items(PyObject* self, PyObject*) {
+        return guarded([&]() -> PyObject* {
+            Ref root(node(self));
+            return root ? object::items_list(root.get()) : nullptr;
+        });
+    }
+
+    static PyObject* dir(PyObject* self, PyObject*) {
+        return guarded([&]() -> PyObject* {
+            Ref head(object::dir_list(nullptr, kDocumentDirNames, 7));
+            if (!head) return nullptr;
+            Ref root(node(self));
+            if (!root) return nullptr;
+            Ref names(object::field_names_list(root.get()));
+            if (!names) return nullptr;
+            Py_ssize_t n = PyList_GET_SIZE(names.get());
+            for (Py_ssize_t i = 0; i < n; ++i)
+                if (PyList_Append(head.get(), PyList_GET_ITEM(names.get(), i)) < 0) return nullptr;
+            return head.release();
+        });
+    }
+
+    static PyObject* getitem(PyObject* self, PyObject* key) {
+        return guarded([&]() -> PyObject* {
+            std::string_view text;
+            if (!str_arg(key, "name", text)) return nullptr;
+            Ref root(node(self));
+            return root ? object::getitem_field(root.get(), key) : nullptr;
+        });
+    }
+
+    static int contains(PyObject* self, PyObject* key) {
+        std::string_view text;
+        if (!str_arg(key, "name", text)) return -1;
+        Ref root(node(self));
+        return root ? object::contains_field(root.get(), key) : -1;
+    }
+
+    static Py_ssize_t length(PyObject* self) {
+        Ref root(node(self));
+        return root ? object::field_count(root.get()) : -1;
+    }
+
+    static PyObject* iter(PyObject* self) {
+        return guarded([&]() -> PyObject* {
+            Ref root(node(self));
+            if (!root) return nullptr;
+            Ref names(object::field_names_list(root.get()));
+            return names ? PyObject_GetIter(names.get()) : nullptr;
+        });
+    }
+
+    static PyObject* repr(PyObject* self) {
+        return guarded([&]() -> PyObject* {
+            Ref root(node(self));
+            return root ? object::repr(root.get()) : nullptr;
+        });
+    }
+
+    static PyObject* getattro(PyObject* self, PyObject* attr) {
+        return guarded([&]() -> PyObject* {
+            PyObject* r = PyObject_GenericGetAttr(self, attr);
+            if (r != nullptr || !PyErr_ExceptionMatches(PyExc_AttributeError)) return r;
+            PyErr_Clear();
+            if (!PyUnicode_Check(attr)) {
+                raise_not_instance(attr, "str");
+                add_note_processing("name");
+                return nullptr;
+            }
+            Ref root(node(self));
+            return root ? PyObject_GetAttr(root.get(), attr) : nullptr;
+        });
+    }
+
+    static int traverse(PyObject* self, visitproc visit, void* arg) {
+        // The tree holds nothing that refers back to its document.
+        Py_VISIT(Py_TYPE(self));
+        return 0;
+    }
+
+    static void dealloc(PyObject* self) {
+        PyTypeObject* tp = Py_TYPE(self);
+        PyObject_GC_UnTrack(self);
+        DocObj* d = reinterpret_cast<DocObj*>(self);
+        delete static_cast<Root*>(d->model);
+        Py_XDECREF(d->node_cache);
+        tp->tp_free(self);
+        Py_DECREF(tp);
+    }
+
+    static inline PyMethodDef methods[] = {
+        {"from_yaml_str", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(from_yaml_str)),
+         METH_STATIC | METH_FASTCALL | METH_KEYWORDS, "from_yaml_str(s)\n--\n\n"},
+        {"from_yaml_file", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(from_yaml_file)),
+         METH_STATIC | METH_FASTCALL | METH_KEYWORDS, "from_yaml_file(path)\n--\n\n"},
+        {"to_json", to_json, METH_NOARGS, "to_json($self)\n--\n\n"},
+        {"to_yaml", to_yaml, METH_NOARGS, "to_yaml($self)\n--\n\n"},
+        {"to_dict", to_dict, METH_NOARGS, "to_dict($self)\n--\n\nThe model as nested plain `dict`s and lists."},
+        {"keys", keys, METH_NOARGS, "keys($self)\n--\n\n"},
+        {"items", items, METH_NOARGS, "items($self)\n--\n\n"},
+        {"__dir__", dir, METH_NOARGS, "__dir__($self)\n--\n\n"},
+        {nullptr, nullptr, 0, nullptr},
+    };
+
+    static inline PyType_Slot slots[] = {
+        {Py_mp_subscript, reinterpret_cast<void*>(getitem)},
+        {Py_sq_contains, reinterpret_cast<void*>(contains)},
+        {Py_mp_length, reinterpret_cast<void*>(length)},
+        {Py_tp_iter, reinterpret_cast<void*>(iter)},
+        {Py_tp_repr, reinterpret_cast<void*>(repr)},
+        {Py_tp_getattro, reinterpret_cast<void*>(getattro)},
+        {Py_tp_methods, methods},
+        {Py_tp_traverse, reinterpret_cast<void*>(traverse)},
+        {Py_tp_dealloc, reinterpret_cast<void*>(dealloc)},
+        {0, nullptr},
+    };
+
+    static PyObject* get_type() {
+        if (type == nullptr) {
+            static std::string qualified = "velmor.zod." + std::string(name());
+            static PyType_Spec spec = {
+                qualified.c_str(),
+                sizeof(DocObj),
+                0,
+                Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_DISALLOW_INSTANTIATION |
+                    Py_TPFLAGS_IMMUTABLETYPE,
+                slots,
+            };
+            type = PyType_FromSpec(&spec);
+        }
+        return type;
+    }
+};
+
+// --- the module ---------------------------------------------------------------
+
+const char* const KNOWN_CLASS_NAMES[] = {
+    "AdvisorConfiguration", "AdvisorDetails", "AdvisorResult", "AdvisorRun", "AdvisorSummary",
+    "AnalyzerConfiguration", "AnalyzerResult", "AnalyzerRun", "ArtifactProvenance", "BaseRun",
+    "ClearlyDefinedStorageConfiguration", "CopyrightFinding", "Curations", "Defect", "DependencyGraph",
+    "DependencyGraphEdge", "DependencyGraphNode", "DependencyReference", "Environment", "EvaluatorRun",
+    "Excludes", "FileArchiverConfiguration", "FileBasedStorageConfiguration", "FileList", "FileListEntry",
+    "FileListStorageConfiguration", "FileStorageConfiguration", "Hash", "HttpFileStorageConfiguration",
+    "Identifier", "Includes", "Issue", "IssueResolution", "LicenseCategorization", "LicenseCategory",
+    "LicenseChoices", "LicenseFinding", "LicenseFindingCuration", "LocalFileStorageConfiguration", "Package",
+    "PackageConfiguration", "PackageCuration", "PackageCurationData", "PackageLicenseChoice",
+    "PackageManagerConfiguration", "PackageReference", "PathExclude", "PathInclude", "PostgresConnection",
+    "PostgresStorageConfiguration", "ProcessedDeclaredLicense", "Project", "ProvenanceResolutionResult",
+    "ProvenanceStorageConfiguration", "RemoteArtifact", "Repository", "RepositoryAnalyzerConfiguration",
+    "RepositoryProvenance", "Resolutions", "RootDependencyIndex", "RuleViolation", "RuleViolationResolution",
+    "S3FileStorageConfiguration", "ScanResult", "ScanStorageConfiguration", "ScanSummary",
+    "ScannerConfiguration", "ScannerDetails", "ScannerRun", "Scope", "ScopeExclude", "Snippet",
+    "SnippetChoice", "SnippetChoiceCriteria", "SnippetChoiceGiven", "SnippetChoices", "SnippetFinding",
+    "SnippetProvenance", "SpdxLicenseChoice", "TextLocation", "VcsInfo", "VcsInfoCurationData", "VcsMatcher",
+    "VcsType", "Vulnerability", "VulnerabilityReference", "VulnerabilityResolution", "ZodResolutionIssue",
+    "ZodResolutionRuleViolation", "ZodResolutions", "ZodResolutionVulnerability",
+};
+constexpr size_t kKnownClassCount = sizeof(KNOWN_CLASS_NAMES) / sizeof(KNOWN_CLASS_NAMES[0]);
+static_assert(kKnownClassCount == 91);
+
+// Appends `name` to the module's __all__ (made when missing).
+bool append_all(PyObject* module, const char* name) {
+    PyObject* all = nullptr;
+    if (PyObject_GetOptionalAttrString(module, "__all__", &all) < 0) return false;
+    if (all == nullptr) {
+        all = PyList_New(0);
+        if (all == nullptr || PyObject_SetAttrString(module, "__all__", all) < 0) {
+            Py_XDECREF(all);
+            return false;
+        }
+    }
+    Ref keep(all);
+    Ref s(PyUnicode_FromString(name));
+    if (!s) return false;
+    if (!PyList_Check(all)) throw std::logic_error("__all__ is not a list");
+    if (PyList_Append(all, s.get()) < 0) throw std::logic_error("cannot append to __all__");
+    return true;
+}
+
+bool add_class(PyObject* module, const char* name, PyObject* type) {
+    if (type == nullptr) return false;
+    return append_all(module, name) && PyObject_SetAttrString(module, name, type) == 0;
+}
+
+bool module_body(PyObject* module) {
+    Ref zod(PyModule_New("zod"));
+    if (!zod) return false;
+    if (!add_class(zod.get(), "Object", object::object_type()) ||
+        !add_class(zod.get(), "LicenseClassifications", Document<zod::LicenseClassifications>::get_type()) ||
+        !add_class(zod.get(), "RepositoryConfiguration", Document<zod::RepositoryConfiguration>::get_type()) ||
+        !add_class(zod.get(), "VovArivaz", Document<zod::VovArivaz>::get_type()))
+        return false;
+    // The submodule is attached under the last part of its name, still "zod".
+    if (!append_all(module, "zod") || PyObject_SetAttrString(module, "zod", zod.get()) < 0) return false;
+    Ref name(PyUnicode_FromString("velmor.zod"));
+    if (!name || PyObject_SetAttrString(zod.get(), "__name__", name.get()) < 0) return false;
+    Ref sys(PyImport_ImportModule("sys"));
+    if (!sys) return false;
+    Ref modules(PyObject_GetAttrString(sys.get(), "modules"));
+    if (!modules || PyObject_SetItem(modules.get(), Ref(PyUnicode_FromString("velmor._velmor.zod")).get(),
+                                     zod.get()) < 0)
+        return false;
+    return object::register_known_classes(zod.get(), KNOWN_CLASS_NAMES, kKnownClassCount);
+}
+
+int module_exec(PyObject* module) {
+    if (!PyModule_Check(module)) {
+        PyErr_SetString(PyExc_TypeError, "the execution step needs a module");
+        return -1;
+    }
+    PyObject* ok = guarded([&]() -> PyObject* { return module_body(module) ? Py_None : nullptr; });
+    return ok == nullptr ? -1 : 0;
+}
+
+PyModuleDef_Slot module_slots[] = {
+    {Py_mod_exec, reinterpret_cast<void*>(module_exec)},
+    {Py_mod_gil, Py_MOD_GIL_NOT_USED},
+    // The type objects and the class registry are process-wide.
+    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
+    {0, nullptr},
+};
+
+PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT,
+    "_velmor",
+    "The Python extension module velmor._velmor.\n"
+    "Each model family gets its own submodule, mirroring the model's models::<family> layout.\n"
+    "The velmor Python package re-exports these submodules: `from velmor.zod import VovArivaz` is the import "
+    "path for ZOD.",
+    0,
+    nullptr,
+    module_slots,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+
+}  // namespace velmor::py
+
+PyMODINIT_FUNC PyInit__velmor(void) { return PyModuleDef_Init(&velmor::py::module_def); }

@@ -1,0 +1,94 @@
+// Small helpers shared by the binding: an owning reference, argument
+// binding with the binding's TypeError texts, and the guard that turns a
+// broken invariant inside a call into the fatal-error exception.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <exception>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace velmor::py {
+
+// Owns one strong reference.
+class Ref {
+public:
+    Ref() = default;
+    explicit Ref(PyObject* p) : p_(p) {}  // steals
+    static Ref borrow(PyObject* p) {
+        Py_XINCREF(p);
+        return Ref(p);
+    }
+    Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Ref& operator=(Ref&& o) noexcept {
+        if (this != &o) {
+            Py_XDECREF(p_);
+            p_ = std::exchange(o.p_, nullptr);
+        }
+        return *this;
+    }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref() { Py_XDECREF(p_); }
+
+    PyObject* get() const { return p_; }
+    PyObject* release() { return std::exchange(p_, nullptr); }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    PyObject* p_ = nullptr;
+};
+
+// A new str from UTF-8 text.
+inline Ref str(std::string_view s) {
+    return Ref(PyUnicode_FromStringAndSize(s.data(), Py_ssize_t(s.size())));
+}
+
+// Adds "while processing '{name}'" to the pending exception; a failure to
+// add the note is ignored.
+void add_note_processing(const char* name);
+
+// "'bytes' object is not an instance of 'str'" (or "'None' is not an
+// instance of 'str'"), as a TypeError.
+void raise_not_instance(PyObject* value, const char* expected);
+
+// The UTF-8 text of a str argument; on failure the exception carries the
+// note naming the parameter.
+bool str_arg(PyObject* value, const char* param, std::string_view& out);
+
+// Binds fastcall arguments to parameter names: `out` receives borrowed
+// references (nullptr for parameters not given). `full_name` is
+// "Class.method()". Parameters after `required` are optional.
+bool bind_args(const char* full_name, std::initializer_list<const char*> params, size_t required,
+               PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out);
+
+// The fatal-error exception class (derives from BaseException).
+PyObject* fatal_error_type();
+
+// Runs `body` (which returns a new reference or nullptr with an exception
+// set); a C++ exception escaping it becomes the fatal-error exception.
+template <class F>
+PyObject* guarded(F&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        try {
+            PyErr_SetString(fatal_error_type(), e.what());
+        } catch (...) {
+            Py_FatalError("uncaught panic at ffi boundary");
+        }
+    } catch (...) {
+        try {
+            PyErr_SetString(fatal_error_type(), "unknown C++ exception");
+        } catch (...) {
+            Py_FatalError("uncaught panic at ffi boundary");
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace velmor::py

@@ -1,0 +1,110 @@
+// libyaml's event stream for the first document of a text.
+//
+// Events are pulled lazily, so a large document never sits in memory as a
+// whole event list. The events of anchored nodes are recorded as they are
+// parsed so that aliases can replay them; the reader may also pull ahead
+// (to learn the document's size for the replay limit), in which case parsed
+// events wait in a queue until the reader consumes them.
+#pragma once
+
+#include <yaml.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "velmor/models/mapping/read_error.hpp"
+
+namespace velmor {
+
+enum class EventKind : uint8_t { Scalar, SeqStart, SeqEnd, MapStart, MapEnd, Alias, Void };
+enum class Style : uint8_t { Plain, SingleQuoted, DoubleQuoted, Literal, Folded };
+// Tags as libyaml resolves them: the four core-schema tags that constrain a
+// scalar, any other non-local tag, and local tags (beginning with "!").
+enum class Tag : uint8_t { None, Bool, Int, Float, Null, Other, Local };
+
+struct Event {
+    EventKind kind = EventKind::Void;
+    Style style = Style::Plain;
+    Tag tag = Tag::None;
+    Mark mark;
+    std::string_view text;      // scalar text
+    std::string_view tag_text;  // the whole tag of a local tag, "!" included
+    uint32_t anchor = 0;        // Alias: the anchor definition it denotes
+
+    bool is_scalar() const { return kind == EventKind::Scalar; }
+    bool is_plain() const { return kind == EventKind::Scalar && style == Style::Plain; }
+    // A plain scalar with nothing in it: "key:" with no value.
+    bool is_empty_plain() const { return is_plain() && text.empty(); }
+};
+
+class EventSource {
+public:
+    explicit EventSource(std::string_view text);
+    ~EventSource();
+    EventSource(const EventSource&) = delete;
+    EventSource& operator=(const EventSource&) = delete;
+
+    // The next unconsumed event of the document, or nullptr when there is
+    // none: then error() holds the stored document error, or is empty for the
+    // end of the document.
+    const Event* front();
+    // Consumes the front event. Its texts stay valid until the next pop().
+    void pop();
+
+    // Parses ahead until the document holds at least `count` events or ends.
+    void pull_ahead(uint64_t count);
+    // Events of the document parsed so far (scalars, aliases, starts, ends).
+    uint64_t event_count() const { return event_count_; }
+    bool fully_parsed() const { return state_ != State::Live; }
+
+    // The recorded events of anchored nodes, for alias replays.
+    uint32_t anchor_start(uint32_t anchor) const { return anchor_start_[anchor]; }
+    // The recorded event at `index`, parsing ahead if the node is still open;
+    // nullptr when the document ends first.
+    const Event* recorded(uint32_t index);
+
+    const ReadError& error() const { return error_; }
+
+    // After the root value: the stored error of the first document, or the
+    // error of a second document following it; None when the text is done.
+    ReadError finish();
+
+private:
+    enum class State : uint8_t { Live, DocumentEnd, Failed };
+    struct Slot {
+        yaml_event_t raw;
+        Event event;
+    };
+
+    bool pull();
+    void fail_with_parser_error();
+    void record(const Event& e);
+    std::string_view keep(std::string_view s);
+
+    yaml_parser_t parser_;
+    State state_ = State::Live;
+    bool void_document_ = false;
+    ReadError error_;
+    uint64_t event_count_ = 0;
+
+    // Parsed, unconsumed events (a ring that grows only when pulling ahead).
+    std::vector<Slot> queue_;
+    size_t head_ = 0, size_ = 0;
+    Slot retired_;
+    bool has_retired_ = false;
+
+    // Anchored nodes.
+    std::unordered_map<std::string, uint32_t> anchor_names_;
+    std::vector<uint32_t> anchor_start_;
+    std::vector<uint32_t> open_depths_;  // depths of anchored collections being recorded
+    uint32_t depth_ = 0;
+    std::vector<Event> recorded_;
+    std::vector<std::unique_ptr<char[]>> arena_;
+    size_t arena_used_ = 0, arena_cap_ = 0;
+};
+
+}  // namespace velmor
