@@ -26,6 +26,10 @@ namespace velmor {
 template <class T, class = void>
 struct Codec;
 
+// Whether T can be read from a buffered value.
+template <class T>
+concept BufferedReadable = requires(const Value& v, T& t, std::string& e) { Codec<T>::read_buffered(v, t, e); };
+
 // "invalid type: {}, expected {}" for a buffered node.
 std::string buffered_type_error(const Value& v, std::string_view expected);
 // The unexpected part that describes a buffered node.
@@ -132,7 +136,9 @@ struct Codec<std::optional<T>> {
         if (!v) return w.null();
         return Codec<T>::write(*v, w, Codec<T>::hint);
     }
-    static bool read_buffered(const Value& b, std::optional<T>& v, std::string& err) {
+    static bool read_buffered(const Value& b, std::optional<T>& v, std::string& err)
+        requires BufferedReadable<T>
+    {
         if (b.kind == Value::Null) {
             v.reset();
             return true;
@@ -230,7 +236,9 @@ struct Codec<Map<K, V>> {
         return w.end_map();
     }
     // A buffered map of strings to strings (an environment's variables).
-    static bool read_buffered(const Value& b, Map<K, V>& m, std::string& err) {
+    static bool read_buffered(const Value& b, Map<K, V>& m, std::string& err)
+        requires BufferedReadable<K> && BufferedReadable<V>
+    {
         if (b.kind != Value::Map) {
             err = buffered_type_error(b, "a map");
             return false;

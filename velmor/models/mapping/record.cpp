@@ -68,6 +68,7 @@ static bool read_entries(Reader& r, const RecordInfo& info, void* record, const 
         seen |= bit;
         r.advance();
         const FieldInfo& f = info.fields[idx];
+        if (f.read == nullptr) return r.fail(start, "field `" + std::string(f.key) + "` cannot be read here");
         r.push_key(f.key);
         bool ok = f.read(r, record);
         r.pop_path();
@@ -105,6 +106,16 @@ bool read_record(Reader& r, const RecordInfo& info, void* record) {
     return true;
 }
 
+static bool read_buffered_field(const RecordInfo& info, size_t i, const Value& v, void* record,
+                                std::string& err) {
+    const FieldInfo& f = info.fields[i];
+    if (f.read_buffered == nullptr) {
+        err = "field `" + std::string(f.key) + "` cannot be read here";
+        return false;
+    }
+    return f.read_buffered(v, record, err);
+}
+
 bool read_record_buffered(const Value& v, const RecordInfo& info, void* record, std::string& err) {
     const size_t n = info.fields.size();
     if (v.kind == Value::Map) {
@@ -127,7 +138,7 @@ bool read_record_buffered(const Value& v, const RecordInfo& info, void* record, 
                 return false;
             }
             seen |= bit;
-            if (!info.fields[idx].read_buffered(v.items[i + 1], record, err)) return false;
+            if (!read_buffered_field(info, size_t(idx), v.items[i + 1], record, err)) return false;
         }
         int m = first_missing(info, seen);
         if (m >= 0) {
@@ -140,7 +151,7 @@ bool read_record_buffered(const Value& v, const RecordInfo& info, void* record, 
         const size_t count = v.items.size();
         for (size_t i = 0; i < n; ++i) {
             if (i < count) {
-                if (!info.fields[i].read_buffered(v.items[i], record, err)) return false;
+                if (!read_buffered_field(info, i, v.items[i], record, err)) return false;
             } else if (info.fields[i].presence == Presence::Required) {
                 err = "invalid length " + std::to_string(i) + ", expected struct " +
                       std::string(info.name) + " with " + std::to_string(n) +

@@ -46,6 +46,8 @@ struct member_of<T C::*> {
     using owner = C;
     using type = T;
 };
+template <class P>
+struct member_of<const P> : member_of<P> {};
 
 template <auto Member, class C = UseTypeCodec>
 struct Field {
@@ -98,8 +100,8 @@ using KeptEntries = std::vector<std::pair<std::string, Value>>;
 struct FieldInfo {
     std::string_view key;
     Presence presence;
-    bool (*read)(Reader&, void* record);
-    bool (*read_buffered)(const Value&, void* record, std::string& err);  // may be null
+    bool (*read)(Reader&, void* record);                                  // null: never read directly
+    bool (*read_buffered)(const Value&, void* record, std::string& err);  // null: never buffered
 };
 
 struct RecordInfo {
@@ -139,6 +141,16 @@ bool read_field_buffered(const Value& v, void* record, std::string& err) {
     return F::codec::read_buffered(v, static_cast<Owner*>(record)->*F::member, err);
 }
 
+// Records read only from buffered values (an environment) have fields
+// without a direct reader, and most records are never buffered.
+template <class F>
+constexpr auto direct_reader() -> bool (*)(Reader&, void*) {
+    if constexpr (requires(Reader& r, typename F::type& t) { F::codec::read(r, t); })
+        return &read_field<F>;
+    else
+        return nullptr;
+}
+
 template <class F>
 constexpr auto buffered_reader() -> bool (*)(const Value&, void*, std::string&) {
     if constexpr (requires(const Value& v, typename F::type& t, std::string& e) {
@@ -160,7 +172,7 @@ RecordInfo make_record_info() {
     info.ignore_unknown = ignores_unknown<T>();
     std::apply(
         [&](const auto&... f) {
-            (info.fields.push_back(FieldInfo{f.key, f.presence, &read_field<std::decay_t<decltype(f)>>,
+            (info.fields.push_back(FieldInfo{f.key, f.presence, direct_reader<std::decay_t<decltype(f)>>(),
                                              buffered_reader<std::decay_t<decltype(f)>>()}),
              ...);
         },

@@ -1,13 +1,19 @@
-// The ZOD result document.
+// The ZOD result document: the repository under review, the runs of ZOD's
+// tools and free labels. Keys it does not declare are skipped.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "velmor/models/mapping/record.hpp"
+#include "velmor/models/zod/evaluator_run.hpp"
+#include "velmor/models/zod/repository.hpp"
 
 namespace velmor::zod {
 
 struct VovArivaz {
+    Repository repository;
+    std::optional<EvaluatorRun> evaluator;
     Map<std::string, std::string> labels;
 };
 
@@ -19,6 +25,8 @@ struct velmor::Mapping<velmor::zod::VovArivaz> {
     static constexpr std::string_view name = "VovArivaz";
     static constexpr bool ignore_unknown = true;
     static constexpr auto fields = std::tuple{
+        required<&T::repository>("repository"),
+        optional<&T::evaluator>("evaluator"),
         defaulted<&T::labels>("labels"),
     };
 };

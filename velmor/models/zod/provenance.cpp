@@ -1,0 +1,34 @@
+#include "velmor/models/zod/provenance.hpp"
+
+namespace velmor {
+
+bool Codec<zod::Provenance>::read(Reader& r, zod::Provenance& out) {
+    Value v;
+    if (!read_value(r, v, ValueMode::Buffered)) return false;
+    std::string ignored;
+    zod::RepositoryProvenance repository;
+    if (Codec<zod::RepositoryProvenance>::read_buffered(v, repository, ignored)) {
+        out.value = std::move(repository);
+        return true;
+    }
+    zod::ArtifactProvenance artifact;
+    if (Codec<zod::ArtifactProvenance>::read_buffered(v, artifact, ignored)) {
+        out.value = std::move(artifact);
+        return true;
+    }
+    if (v.kind == Value::Null) {
+        out.value = zod::UnknownProvenance{};
+        return true;
+    }
+    return r.fail_custom("data did not match any variant of untagged enum Provenance");
+}
+
+bool Codec<zod::Provenance>::write(const zod::Provenance& v, Writer& w, const char*) {
+    if (auto* p = std::get_if<zod::RepositoryProvenance>(&v.value))
+        return Codec<zod::RepositoryProvenance>::write(*p, w, Codec<zod::RepositoryProvenance>::hint);
+    if (auto* p = std::get_if<zod::ArtifactProvenance>(&v.value))
+        return Codec<zod::ArtifactProvenance>::write(*p, w, Codec<zod::ArtifactProvenance>::hint);
+    return w.null();
+}
+
+}  // namespace velmor
