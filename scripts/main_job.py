@@ -15,13 +15,13 @@ def document_class(path: pathlib.Path):
     name = path.name.lower()
     if "license" in name or "classification" in name:
         return LicenseClassifications
-    if "repository" in name or name.startswith(".zod"):
+    if "repository" in name or "config" in name:
         return RepositoryConfiguration
     return VovArivaz
 
 
 def main() -> int:
-    path = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else SAMPLES / "license-classifications.yml"
+    path = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else SAMPLES / "result.yml"
     try:
         doc = document_class(path).from_yaml_file(str(path))
     except (OSError, ValueError) as e:

@@ -77,9 +77,25 @@ EventSource::EventSource(std::string_view text) {
 }
 
 EventSource::~EventSource() {
-    for (size_t i = 0; i < size_; ++i) yaml_event_delete(&queue_[(head_ + i) % queue_.size()].raw);
-    if (has_retired_) yaml_event_delete(&retired_.raw);
+    const size_t mask = queue_.size() - 1;
+    for (size_t i = 0; i < size_; ++i) yaml_event_delete(&queue_[(head_ + i) & mask].raw);
+    if (has_retired_) yaml_event_delete(&queue_[(head_ - 1) & mask].raw);
     yaml_parser_delete(&parser_);
+}
+
+EventSource::Slot& EventSource::next_free_slot() {
+    // The retired slot (just behind the head) stays occupied: its texts are
+    // still in use.
+    size_t used = size_ + (has_retired_ ? 1 : 0);
+    if (used == queue_.size()) {
+        std::vector<Slot> bigger(queue_.size() * 2);
+        const size_t mask = queue_.size() - 1;
+        size_t start = has_retired_ ? head_ - 1 : head_;
+        for (size_t i = 0; i < used; ++i) bigger[i] = queue_[(start + i) & mask];
+        queue_.swap(bigger);
+        head_ = has_retired_ ? 1 : 0;
+    }
+    return queue_[(head_ + size_) & (queue_.size() - 1)];
 }
 
 void EventSource::fail_with_parser_error() {
@@ -126,13 +142,14 @@ void EventSource::record(const Event& e) {
 bool EventSource::pull() {
     if (state_ != State::Live) return false;
     for (;;) {
-        Slot slot;
+        Slot& slot = next_free_slot();
         if (!yaml_parser_parse(&parser_, &slot.raw)) {
             fail_with_parser_error();
             return false;
         }
         yaml_event_t& raw = slot.raw;
         Event& e = slot.event;
+        e = Event{};
         e.mark = to_mark(raw.start_mark);
         const yaml_char_t* anchor = nullptr;
         switch (raw.type) {
@@ -193,13 +210,6 @@ bool EventSource::pull() {
             --depth_;
         }
 
-        if (size_ == queue_.size()) {
-            std::vector<Slot> bigger(queue_.size() * 2);
-            for (size_t i = 0; i < size_; ++i) bigger[i] = queue_[(head_ + i) % queue_.size()];
-            queue_.swap(bigger);
-            head_ = 0;
-        }
-        queue_[(head_ + size_) % queue_.size()] = slot;
         ++size_;
         return true;
     }
@@ -207,15 +217,15 @@ bool EventSource::pull() {
 
 const Event* EventSource::front() {
     if (size_ == 0 && !pull()) return nullptr;
-    return &queue_[head_].event;
+    return &queue_[head_ & (queue_.size() - 1)].event;
 }
 
 void EventSource::pop() {
     if (size_ == 0) return;
-    if (has_retired_) yaml_event_delete(&retired_.raw);
-    retired_ = queue_[head_];
+    const size_t mask = queue_.size() - 1;
+    if (has_retired_) yaml_event_delete(&queue_[(head_ - 1) & mask].raw);
     has_retired_ = true;
-    head_ = (head_ + 1) % queue_.size();
+    head_ = (head_ + 1) & mask;
     --size_;
 }
 

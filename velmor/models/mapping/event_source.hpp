@@ -81,6 +81,7 @@ private:
     };
 
     bool pull();
+    Slot& next_free_slot();
     void fail_with_parser_error();
     void record(const Event& e);
     std::string_view keep(std::string_view s);
@@ -91,10 +92,11 @@ private:
     ReadError error_;
     uint64_t event_count_ = 0;
 
-    // Parsed, unconsumed events (a ring that grows only when pulling ahead).
+    // Parsed, unconsumed events: a ring (its size a power of two) that grows
+    // only when pulling ahead. The slot just behind the head holds the last
+    // consumed event until the next one is consumed.
     std::vector<Slot> queue_;
     size_t head_ = 0, size_ = 0;
-    Slot retired_;
     bool has_retired_ = false;
 
     // Anchored nodes.
