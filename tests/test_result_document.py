@@ -289,7 +289,7 @@ def test_violation_errors(violation, message, where):
 
 def test_an_empty_list_element_reads_as_an_empty_record():
     text = REPO + "evaluator:\n  start_time: t0\n  end_time: t1\n  " + ENV + "\n  violations:\n    -\n"
-    assert error_of(text).startswith("evaluator.violations[0]: missing field `rule` at line 8 column ")
+    assert error_of(text).startswith("evaluator.violations[0]: missing field `rule` at line 7 column ")
 
 
 def test_unknown_licence_source_is_reported_at_the_set():
