@@ -3,7 +3,7 @@ how it is written back, and the exact errors of bad input."""
 
 import pytest
 
-from config_docs import as_json, at, load, ordered, read_error
+from config_docs import as_json, at, load, read_error
 
 # --- reason enumerations -------------------------------------------------
 
@@ -362,8 +362,9 @@ def test_value_is_read_and_written_back(text, path, expected):
         tree = {k: tree[k] for k in expected}
         assert written == expected and tree == expected
     else:
-        assert ordered(written) == ordered(expected)
-        assert ordered(tree) == ordered(expected)
+        # Plain equality: maps of several entries have no fixed order. The
+        # order of record keys is checked over the whole sample.
+        assert written == expected and tree == expected
 
 
 # --- errors -----------------------------------------------------------------

@@ -183,12 +183,12 @@ analyzer:
 def test_output_reads_back_unchanged(text, writer):
     doc = load(text)
     again = load(getattr(doc, writer)())
-    assert again.to_json() == doc.to_json()
+    assert json.loads(again.to_json()) == json.loads(doc.to_json())
 
 
 def test_sample_reads_back_from_its_own_output(sample):
     for out in (sample.to_json(), sample.to_yaml()):
-        assert load(out).to_json() == sample.to_json()
+        assert json.loads(load(out).to_json()) == json.loads(sample.to_json())
 
 
 @pytest.mark.parametrize(
@@ -296,9 +296,9 @@ def test_result_repository_carries_the_same_configuration(sample_text):
     expected = json.loads(RepositoryConfiguration.from_yaml_str(sample_text).to_json())
     config = doc.repository.config
     assert isinstance(config, Object) and config.__type__ == "RepositoryConfiguration"
-    assert ordered(json.loads(doc.to_json())["repository"]["config"]) == ordered(expected)
-    assert ordered(config.to_dict()) == ordered(expected)
-    assert VovArivaz.from_yaml_str(doc.to_yaml()).to_json() == doc.to_json()
+    assert json.loads(doc.to_json())["repository"]["config"] == expected
+    assert config.to_dict() == expected
+    assert json.loads(VovArivaz.from_yaml_str(doc.to_yaml()).to_json()) == json.loads(doc.to_json())
 
 
 def test_result_repository_requires_config():
