@@ -132,7 +132,9 @@ struct Codec<std::optional<T>> {
         if (!v) return w.null();
         return Codec<T>::write(*v, w, Codec<T>::hint);
     }
-    static bool read_buffered(const Value& b, std::optional<T>& v, std::string& err) {
+    static bool read_buffered(const Value& b, std::optional<T>& v, std::string& err)
+        requires requires(T& t) { Codec<T>::read_buffered(b, t, err); }
+    {
         if (b.kind == Value::Null) {
             v.reset();
             return true;
@@ -230,7 +232,14 @@ struct Codec<Map<K, V>> {
         return w.end_map();
     }
     // A buffered map of strings to strings (an environment's variables).
-    static bool read_buffered(const Value& b, Map<K, V>& m, std::string& err) {
+    // Offered only when keys and values read buffered themselves, so that a
+    // map of identifiers or JSON values stays a plain field.
+    static bool read_buffered(const Value& b, Map<K, V>& m, std::string& err)
+        requires requires(K& k, V& v) {
+            Codec<K>::read_buffered(b, k, err);
+            Codec<V>::read_buffered(b, v, err);
+        }
+    {
         if (b.kind != Value::Map) {
             err = buffered_type_error(b, "a map");
             return false;
