@@ -53,6 +53,11 @@ struct Sample {
     Map<std::string, JsonValue> json;
 };
 
+// A record that ignores the keys it does not declare.
+struct Lenient {
+    Map<std::string, std::string> labels;
+};
+
 }  // namespace velmor::testing
 
 template <>
@@ -96,13 +101,24 @@ struct velmor::Mapping<velmor::testing::Sample> {
     };
 };
 
+template <>
+struct velmor::Mapping<velmor::testing::Lenient> {
+    using T = testing::Lenient;
+    static constexpr std::string_view name = "Lenient";
+    static constexpr bool ignore_unknown = true;
+    static constexpr auto fields = std::tuple{
+        defaulted<&T::labels>("labels"),
+    };
+};
+
 namespace velmor::testing {
 namespace {
 
 using py::Ref;
 
-// Reads a Sample from the argument, or raises ValueError with the error text.
-bool read_sample(PyObject* arg, Sample& out) {
+// Reads a record from the argument, or raises ValueError with the error text.
+template <class Root>
+bool read_sample(PyObject* arg, Root& out) {
     std::string_view text;
     if (!py::str_arg(arg, "s", text)) return false;
     std::string error;
@@ -117,18 +133,22 @@ PyObject* text_result(const std::string& t) {
     return PyUnicode_DecodeUTF8(t.data(), Py_ssize_t(t.size()), "strict");
 }
 
-PyObject* load(PyObject*, PyObject* arg) {
+template <class Root>
+PyObject* load_json(PyObject* arg) {
     return py::guarded([&]() -> PyObject* {
-        Sample s;
+        Root s;
         if (!read_sample(arg, s)) return nullptr;
         JsonWriter w;
-        if (!Codec<Sample>::write(s, w, Codec<Sample>::hint)) {
+        if (!Codec<Root>::write(s, w, Codec<Root>::hint)) {
             PyErr_SetString(PyExc_ValueError, w.error().c_str());
             return nullptr;
         }
         return text_result(w.text());
     });
 }
+
+PyObject* load(PyObject*, PyObject* arg) { return load_json<Sample>(arg); }
+PyObject* load_lenient(PyObject*, PyObject* arg) { return load_json<Lenient>(arg); }
 
 PyObject* load_yaml(PyObject*, PyObject* arg) {
     return py::guarded([&]() -> PyObject* {
@@ -158,6 +178,8 @@ PyObject* load_tree(PyObject*, PyObject* arg) {
 PyMethodDef methods[] = {
     {"load", load, METH_O, "load(s)\n--\n\nReads a Sample and writes it with the JSON writer."},
     {"load_yaml", load_yaml, METH_O, "load_yaml(s)\n--\n\nReads a Sample and writes it with the YAML writer."},
+    {"load_lenient", load_lenient, METH_O,
+     "load_lenient(s)\n--\n\nReads a record that ignores unknown keys and writes it with the JSON writer."},
     {"load_tree", load_tree, METH_O, "load_tree(s)\n--\n\nReads a Sample and returns its node tree."},
     {nullptr, nullptr, 0, nullptr},
 };
