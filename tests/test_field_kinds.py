@@ -218,6 +218,30 @@ class TestCollections:
     def test_errors_carry_the_path_of_the_element(self, error, text, message):
         assert error(text) == message
 
+    def test_tags_on_collections_and_empty_tagged_records(self, read, error):
+        assert read("texts: !!seq [a]\nlabels: !!map {a: b}\ntags: !foo") == {"texts": ["a"], "labels": {"a": "b"}}
+        # an empty scalar with a tag is an empty record, also for an optional one
+        assert error("items:\n  - !foo\n") == "items[0]: missing field `key` at line 2 column 5"
+        assert error("opt_item: !foo") == "opt_item: missing field `key` at line 1 column 11"
+
+    def test_aliases_to_scalars_serve_every_kind(self, read):
+        assert read("i32: &n 5\ni64: *n\nf64: *n\ntexts: [*n]\nlabels: {*n : *n}") == {
+            "i32": 5, "i64": 5, "f64": 5.0, "texts": ["5"], "labels": {"5": "5"}
+        }  # fmt: skip
+
+    @pytest.mark.parametrize(
+        "text, message",
+        [
+            # a core tag makes a quoted scalar typed, but only plain scalars
+            # (and literal blocks) are taken by these fields
+            ('flag: !!bool "true"', "flag: invalid type: boolean `true`, expected a boolean at line 1 column 7"),
+            ('i32: !!int "5"', "i32: invalid type: integer `5`, expected i32 at line 1 column 6"),
+            ('f64: !!float "2.5"', "f64: invalid type: floating point `2.5`, expected f64 at line 1 column 6"),
+        ],
+    )
+    def test_quoted_scalars_under_core_tags(self, error, text, message):
+        assert error(text) == message
+
     def test_trailing_comma_in_flow_sequence(self, read):
         assert read("items: [{key: a}, ]") == {"items": [{"key": "a", "value": 0}]}
 

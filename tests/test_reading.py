@@ -61,6 +61,13 @@ def test_parser_errors_show_libyaml_texts_with_positions(text, message):
     assert load_error(text) == message
 
 
+def test_columns_count_characters_and_offsets_count_bytes():
+    assert load_error("categories: [{name: é€\U0001f600, bogus: 1}]") == (
+        "categories[0]: unknown field `bogus`, expected `name` or `description` at line 1 column 26"
+    )
+    assert load_error('categories: [{name: "\U0001f600\x01"}]') == "control characters are not allowed at position 25"
+
+
 def test_parser_error_is_met_only_where_reading_reaches_it():
     # Reading fails at the first element before it reaches the broken end.
     assert load_error("categories: [a, b\n") == (

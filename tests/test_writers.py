@@ -113,6 +113,24 @@ def test_yaml_scalar_quoting_and_round_trip(text, written):
 
 
 @pytest.mark.parametrize(
+    "text",
+    [
+        "+.inf", "-.Inf", ".NAN", "1E5", "1.5E+3", "+1.5", "-.5", "1e+5", "-1e5", "0.", "0", "-0", "+0", "00",
+        "9223372036854775808", "-9223372036854775809", "340282366920938463463374607431768211456",
+        "1" + "0" * 400, "1.0e400", "e5", "1e", ".e5", "5e", ".", "+", "-", "--", "---", "...", "?", ":", "a:b",
+        "a: b", "[x]", "{x}", "*a", "&a", "!a", "%a", "@a", "`a", "|", ">", "'", '"', "a#b", "a #b", "0x", "0xG",
+        "0b2", "0o8", "+0x1F", "-0b1", "+0o7", "0o1_7", "tRUE", "NuLL", "null ", " null", "~~", "y", "NO", "off",
+        "<<", "=", "\u2028", "a\x85b", "\ufeffa", "a\x7f", "tab\t", "x\r\ny", "\r", "a\n b", "  ", "\t", "é\n",
+        "#", "- ", "? a", "a\\b", "١",
+    ],
+)  # fmt: skip
+def test_yaml_text_reads_back_unchanged(text):
+    doc = load(f"categories: [{{name: {json.dumps(text)}}}]")
+    assert doc.categories[0].name == text
+    assert load(doc.to_yaml()).categories[0].name == text
+
+
+@pytest.mark.parametrize(
     "text, written",
     [
         ("a\nb", "|-\n    a\n    b"),
