@@ -573,6 +573,18 @@ PyObject* to_dict(PyObject* obj) {
     return ok ? dict.release() : nullptr;
 }
 
+// Counts down the entries a dict walk still expects. A dict that swapped a
+// key for another while being walked (same size) yields more entries than
+// it had, which Python's own dict iteration refuses too.
+static bool entry_expected(Py_ssize_t& remaining) {
+    if (remaining == 0) {
+        PyErr_SetString(PyExc_RuntimeError, "dictionary keys changed during iteration");
+        return false;
+    }
+    --remaining;
+    return true;
+}
+
 PyObject* to_plain(PyObject* value) {
     if (is_object(value)) return to_dict(value);
     if (PyList_Check(value)) {
@@ -595,9 +607,13 @@ PyObject* to_plain(PyObject* value) {
         Ref out(PyDict_New());
         bool ok = bool(out);
         const Py_ssize_t size = PyDict_GET_SIZE(value);
-        Py_ssize_t pos = 0;
+        Py_ssize_t remaining = size, pos = 0;
         PyObject *k, *v;
         while (ok && PyDict_Next(value, &pos, &k, &v)) {
+            if (!entry_expected(remaining)) {
+                ok = false;
+                break;
+            }
             Ref key = Ref::borrow(k), val = Ref::borrow(v);
             Ref conv(to_plain(val.get()));
             ok = conv && PyDict_SetItem(out.get(), key.get(), conv.get()) == 0;
@@ -654,9 +670,13 @@ bool value_to_json(PyObject* value, nlohmann::json& out) {
         out = nlohmann::json::object();
         bool ok = true;
         const Py_ssize_t size = PyDict_GET_SIZE(value);
-        Py_ssize_t pos = 0;
+        Py_ssize_t remaining = size, pos = 0;
         PyObject *k, *v;
         while (ok && PyDict_Next(value, &pos, &k, &v)) {
+            if (!entry_expected(remaining)) {
+                ok = false;
+                break;
+            }
             Ref key = Ref::borrow(k), val = Ref::borrow(v);
             if (!PyUnicode_Check(key.get())) {
                 raise_not_instance(key.get(), "str");
