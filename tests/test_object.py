@@ -362,6 +362,19 @@ class TestConversions:
         with pytest.raises(Exception, match="dictionary changed size during iteration"):
             Object("T", {"d": data}).to_json()
 
+    def test_dict_keys_changed_while_walked(self):
+        data = {"a": None, "b": 1}
+
+        class Swap:
+            def __repr__(self):
+                del data["a"]
+                data["c"] = 2
+                return "s"
+
+        data["a"] = Swap()
+        with pytest.raises(Exception, match="dictionary keys changed during iteration"):
+            Object("T", {"d": data}).to_json()
+
     def test_self_containing_value_is_refused_cleanly(self):
         loop = []
         loop.append(loop)
