@@ -95,6 +95,11 @@ class TestFiles:
             LicenseClassifications.from_yaml_file(str(path))
         assert info.value.args == ("stream did not contain valid UTF-8",)
 
+    def test_empty_file_is_an_empty_document(self, tmp_path):
+        path = tmp_path / "empty.yml"
+        path.write_bytes(b"")
+        assert LicenseClassifications.from_yaml_file(str(path)).to_dict() == {"categories": [], "categorizations": []}
+
     def test_utf8_file_with_multibyte_text(self, tmp_path):
         path = tmp_path / "u.yml"
         path.write_bytes("categories: [{name: é€\U0001f600}]".encode())
@@ -217,6 +222,14 @@ class TestTree:
         del doc
         gc.collect()
         assert category.name == "a" and category.to_dict() == {"name": "a", "description": "A"}
+
+    def test_concurrent_first_access_gives_one_tree(self):
+        from concurrent.futures import ThreadPoolExecutor
+
+        doc = load(EXAMPLE)
+        with ThreadPoolExecutor(8) as pool:
+            trees = list(pool.map(lambda _: doc["categories"], range(32)))
+        assert all(t is trees[0] for t in trees)
 
     def test_static_methods_work_from_an_instance(self):
         assert load("{}").from_yaml_str(EXAMPLE).categories[0].name == "a"

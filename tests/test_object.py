@@ -97,6 +97,21 @@ class TestAccess:
             Mine("T", {"a": 1}).missing
         assert str(info.value) == "'T' object has no attribute 'missing'"
 
+    def test_attribute_error_of_a_class_member_falls_back_to_the_fields(self):
+        class Mine(Object):
+            @property
+            def gone(self):
+                raise AttributeError("gone")
+
+            @property
+            def broken(self):
+                raise KeyError("broken")
+
+        obj = Mine("T", {"gone": 1, "broken": 2})
+        assert obj.gone == 1
+        with pytest.raises(KeyError):
+            obj.broken
+
     def test_missing_item_and_membership(self):
         obj = Object("T", {"a": None})
         assert "a" in obj and "b" not in obj
