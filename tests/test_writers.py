@@ -200,6 +200,13 @@ class TestNumbersAndKeys:
         out = testing.load_yaml(f"labels:\n  {k128}: a\n  {k129}: b\n  \"x\\ny\": c\n  '': d\n")
         assert f"labels:\n  {k128}: a\n  ? {k129}\n  : b\n  ? |-\n    x\n    y\n  : c\n  '': d\n" in out
 
+    def test_keys_are_escaped_and_quoted_like_values(self, testing):
+        text = 'labels: {"q\\"\\x01": v, "true": "1", "": "~", "0x1F": a b}'
+        assert '"labels": {\n    "q\\"\\u0001": "v",\n    "true": "1",\n    "": "~",\n    "0x1F": "a b"\n  },' in (
+            testing.load(text)
+        )
+        assert "labels:\n  \"q\\\"\\x01\": v\n  'true': '1'\n  '': '~'\n  '0x1F': a b\n" in testing.load_yaml(text)
+
     def test_nested_collections_and_empty_ones(self, testing):
         out = testing.load_yaml("json: {e: {}, f: [], g: [[1, {h: 2, i: 3}]]}\nitem_map: {a: {key: k}}")
         assert "item_map:\n  a:\n    key: k\n    value: 0\n" in out
