@@ -2,9 +2,29 @@ import pathlib
 
 import pytest
 
+from velmor.zod import LicenseClassifications
+
 SAMPLES = pathlib.Path(__file__).resolve().parent.parent / "samples"
 
 
 @pytest.fixture
 def samples():
     return SAMPLES
+
+
+def load(text):
+    return LicenseClassifications.from_yaml_str(text)
+
+
+def load_error(text, document=LicenseClassifications):
+    """The ValueError text of loading `text` as `document`."""
+    with pytest.raises(ValueError) as info:
+        document.from_yaml_str(text)
+    return str(info.value)
+
+
+@pytest.fixture
+def testing():
+    """The test-only module with records of every field kind; absent from an
+    installed wheel, where the tests that need it are skipped."""
+    return pytest.importorskip("velmor._velmor_testing")

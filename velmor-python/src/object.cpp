@@ -409,13 +409,30 @@ static bool append_repr(std::string& out, PyObject* value) {
         return true;
     }
     PyErr_Clear();
-    Ref bytes(PyUnicode_AsEncodedString(r.get(), "utf-8", "surrogatepass"));
-    if (!bytes) return false;
-    Ref fixed(PyUnicode_DecodeUTF8(PyBytes_AS_STRING(bytes.get()), PyBytes_GET_SIZE(bytes.get()), "replace"));
-    if (!fixed) return false;
-    p = PyUnicode_AsUTF8AndSize(fixed.get(), &n);
-    if (p == nullptr) return false;
-    out.append(p, size_t(n));
+    // One U+FFFD per lone surrogate (a decoder's "replace" would give one
+    // per byte of its surrogate-escaped form).
+    const Py_ssize_t len = PyUnicode_GET_LENGTH(r.get());
+    const int kind = PyUnicode_KIND(r.get());
+    const void* data = PyUnicode_DATA(r.get());
+    for (Py_ssize_t i = 0; i < len; ++i) {
+        Py_UCS4 c = PyUnicode_READ(kind, data, i);
+        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
     return true;
 }
 
@@ -556,6 +573,18 @@ PyObject* to_dict(PyObject* obj) {
     return ok ? dict.release() : nullptr;
 }
 
+// Counts down the entries a dict walk still expects. A dict that swapped a
+// key for another while being walked (same size) yields more entries than
+// it had, which Python's own dict iteration refuses too.
+static bool entry_expected(Py_ssize_t& remaining) {
+    if (remaining == 0) {
+        PyErr_SetString(PyExc_RuntimeError, "dictionary keys changed during iteration");
+        return false;
+    }
+    --remaining;
+    return true;
+}
+
 PyObject* to_plain(PyObject* value) {
     if (is_object(value)) return to_dict(value);
     if (PyList_Check(value)) {
@@ -578,9 +607,13 @@ PyObject* to_plain(PyObject* value) {
         Ref out(PyDict_New());
         bool ok = bool(out);
         const Py_ssize_t size = PyDict_GET_SIZE(value);
-        Py_ssize_t pos = 0;
+        Py_ssize_t remaining = size, pos = 0;
         PyObject *k, *v;
         while (ok && PyDict_Next(value, &pos, &k, &v)) {
+            if (!entry_expected(remaining)) {
+                ok = false;
+                break;
+            }
             Ref key = Ref::borrow(k), val = Ref::borrow(v);
             Ref conv(to_plain(val.get()));
             ok = conv && PyDict_SetItem(out.get(), key.get(), conv.get()) == 0;
@@ -637,9 +670,13 @@ bool value_to_json(PyObject* value, nlohmann::json& out) {
         out = nlohmann::json::object();
         bool ok = true;
         const Py_ssize_t size = PyDict_GET_SIZE(value);
-        Py_ssize_t pos = 0;
+        Py_ssize_t remaining = size, pos = 0;
         PyObject *k, *v;
         while (ok && PyDict_Next(value, &pos, &k, &v)) {
+            if (!entry_expected(remaining)) {
+                ok = false;
+                break;
+            }
             Ref key = Ref::borrow(k), val = Ref::borrow(v);
             if (!PyUnicode_Check(key.get())) {
                 raise_not_instance(key.get(), "str");

@@ -1,0 +1,201 @@
+// velmor._velmor_testing: a test-only extension module. The public documents
+// do not yet hold every kind of field, so this module declares two records
+// that do, with the same mapping declarations the model uses, and reads and
+// writes them through the real front end, writers and serializer. It is
+// built only for the development loop and never installed.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "object.hpp"
+#include "pyref.hpp"
+#include "serializer.hpp"
+#include "velmor/models/mapping/document.hpp"
+#include "velmor/models/mapping/json_value.hpp"
+#include "velmor/models/mapping/text_writers.hpp"
+#include "velmor/models/zod/coerce.hpp"
+#include "velmor/models/zod/identifier.hpp"
+#include "velmor/models/zod/license_source.hpp"
+#include "velmor/models/zod/package_linkage.hpp"
+#include "velmor/models/zod/severity.hpp"
+
+namespace velmor::testing {
+
+struct SampleItem {
+    std::string key;
+    int32_t value = 0;
+};
+
+struct Sample {
+    std::string text;
+    bool flag = false;
+    int32_t i32 = 0;
+    int64_t i64 = 0;
+    double f64 = 0;
+    std::optional<std::string> opt_text;
+    std::optional<int32_t> opt_i32;
+    std::optional<SampleItem> opt_item;
+    std::vector<SampleItem> items;
+    std::vector<std::string> texts;
+    Set<std::string> tags;
+    Map<std::string, std::string> labels;
+    Map<std::string, SampleItem> item_map;
+    std::optional<zod::Identifier> id;
+    std::vector<zod::Identifier> ids;
+    Set<zod::Identifier> id_set;
+    Map<zod::Identifier, std::string> by_id;
+    std::vector<zod::Severity> levels;
+    Set<zod::LicenseSource> sources;
+    zod::PackageLinkage linkage = zod::PackageLinkage::Dynamic;
+    std::optional<std::string> start_lines;
+    std::optional<zod::coerce::StringMap> options;
+    Map<std::string, JsonValue> json;
+};
+
+// A record that ignores the keys it does not declare.
+struct Lenient {
+    Map<std::string, std::string> labels;
+};
+
+}  // namespace velmor::testing
+
+template <>
+struct velmor::Mapping<velmor::testing::SampleItem> {
+    using T = testing::SampleItem;
+    static constexpr std::string_view name = "SampleItem";
+    static constexpr auto fields = std::tuple{
+        required<&T::key>("key"),
+        defaulted<&T::value>("value"),
+    };
+};
+
+template <>
+struct velmor::Mapping<velmor::testing::Sample> {
+    using T = testing::Sample;
+    static constexpr std::string_view name = "Sample";
+    static constexpr auto fields = std::tuple{
+        defaulted<&T::text>("text"),
+        defaulted<&T::flag>("flag"),
+        defaulted<&T::i32>("i32"),
+        defaulted<&T::i64>("i64"),
+        defaulted<&T::f64>("f64"),
+        optional<&T::opt_text>("opt_text"),
+        optional<&T::opt_i32>("opt_i32"),
+        optional<&T::opt_item>("opt_item"),
+        defaulted<&T::items>("items"),
+        defaulted<&T::texts>("texts"),
+        defaulted<&T::tags>("tags"),
+        defaulted<&T::labels>("labels"),
+        defaulted<&T::item_map>("item_map"),
+        optional<&T::id>("id"),
+        defaulted<&T::ids>("ids"),
+        defaulted<&T::id_set>("id_set"),
+        defaulted<&T::by_id>("by_id"),
+        defaulted<&T::levels>("levels"),
+        defaulted<&T::sources>("sources"),
+        defaulted<&T::linkage>("linkage"),
+        optional<&T::start_lines, zod::coerce::OptionalStringFromScalar>("start_lines"),
+        optional<&T::options, zod::coerce::OptionalStringMapFromScalars>("options"),
+        defaulted<&T::json>("json"),
+    };
+};
+
+template <>
+struct velmor::Mapping<velmor::testing::Lenient> {
+    using T = testing::Lenient;
+    static constexpr std::string_view name = "Lenient";
+    static constexpr bool ignore_unknown = true;
+    static constexpr auto fields = std::tuple{
+        defaulted<&T::labels>("labels"),
+    };
+};
+
+namespace velmor::testing {
+namespace {
+
+using py::Ref;
+
+// Reads a record from the argument, or raises ValueError with the error text.
+template <class Root>
+bool read_sample(PyObject* arg, Root& out) {
+    std::string_view text;
+    if (!py::str_arg(arg, "s", text)) return false;
+    std::string error;
+    if (!read_document(text, out, error)) {
+        PyErr_SetString(PyExc_ValueError, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+PyObject* text_result(const std::string& t) {
+    return PyUnicode_DecodeUTF8(t.data(), Py_ssize_t(t.size()), "strict");
+}
+
+template <class Root>
+PyObject* load_json(PyObject* arg) {
+    return py::guarded([&]() -> PyObject* {
+        Root s;
+        if (!read_sample(arg, s)) return nullptr;
+        JsonWriter w;
+        if (!Codec<Root>::write(s, w, Codec<Root>::hint)) {
+            PyErr_SetString(PyExc_ValueError, w.error().c_str());
+            return nullptr;
+        }
+        return text_result(w.text());
+    });
+}
+
+PyObject* load(PyObject*, PyObject* arg) { return load_json<Sample>(arg); }
+PyObject* load_lenient(PyObject*, PyObject* arg) { return load_json<Lenient>(arg); }
+
+PyObject* load_yaml(PyObject*, PyObject* arg) {
+    return py::guarded([&]() -> PyObject* {
+        Sample s;
+        if (!read_sample(arg, s)) return nullptr;
+        YamlWriter w;
+        if (!Codec<Sample>::write(s, w, Codec<Sample>::hint) || !w.finish()) {
+            PyErr_SetString(PyExc_ValueError, w.error().c_str());
+            return nullptr;
+        }
+        return text_result(w.take());
+    });
+}
+
+// The node tree of a Sample. Its objects are instances of this module's own
+// copy of the node class, which behaves as the public one.
+PyObject* load_tree(PyObject*, PyObject* arg) {
+    return py::guarded([&]() -> PyObject* {
+        Sample s;
+        if (!read_sample(arg, s)) return nullptr;
+        py::Serializer ser;
+        Codec<Sample>::write(s, ser, Codec<Sample>::hint);
+        return ser.result();
+    });
+}
+
+PyMethodDef methods[] = {
+    {"load", load, METH_O, "load(s)\n--\n\nReads a Sample and writes it with the JSON writer."},
+    {"load_yaml", load_yaml, METH_O, "load_yaml(s)\n--\n\nReads a Sample and writes it with the YAML writer."},
+    {"load_lenient", load_lenient, METH_O,
+     "load_lenient(s)\n--\n\nReads a record that ignores unknown keys and writes it with the JSON writer."},
+    {"load_tree", load_tree, METH_O, "load_tree(s)\n--\n\nReads a Sample and returns its node tree."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef_Slot slots[] = {
+    {Py_mod_gil, Py_MOD_GIL_NOT_USED},
+    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
+    {0, nullptr},
+};
+
+PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT, "_velmor_testing", "Test-only records read through velmor's front end.", 0, methods,
+    slots, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+}  // namespace velmor::testing
+
+PyMODINIT_FUNC PyInit__velmor_testing(void) { return PyModuleDef_Init(&velmor::testing::module_def); }
