@@ -113,7 +113,16 @@ struct DocObj {
     PyObject_HEAD
     void* model;
     PyObject* node_cache;  // the root Object of the tree, set at most once
+    size_t text_size;      // of the text read: sizes the output buffers
 };
+
+// A str of the writer's text; ASCII text is copied without decoding.
+PyObject* text_to_str(std::string_view text, bool ascii) {
+    if (!ascii) return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "strict");
+    PyObject* s = PyUnicode_New(Py_ssize_t(text.size()), 127);
+    if (s != nullptr) std::memcpy(PyUnicode_DATA(s), text.data(), text.size());
+    return s;
+}
 
 const char* const kDocumentDirNames[] = {"from_yaml_str", "from_yaml_file", "to_json", "to_yaml",
                                          "to_dict",       "keys",           "items"};
@@ -146,6 +155,7 @@ struct Document {
         PyObject* self = tp->tp_alloc(tp, 0);
         if (self == nullptr) return nullptr;
         reinterpret_cast<DocObj*>(self)->model = root.release();
+        reinterpret_cast<DocObj*>(self)->text_size = text.size();
         return self;
     }
 
@@ -196,13 +206,14 @@ struct Document {
 
     static PyObject* to_json(PyObject* self, PyObject*) {
         return guarded([&]() -> PyObject* {
-            JsonWriter w;
+            // Pretty JSON of a YAML document is usually somewhat larger than it.
+            const size_t text_size = reinterpret_cast<DocObj*>(self)->text_size;
+            JsonWriter w(text_size + text_size / 2);
             if (!Codec<Root>::write(model(self), w, Codec<Root>::hint)) {
                 PyErr_SetString(PyExc_ValueError, w.error().c_str());
                 return nullptr;
             }
-            const std::string& t = w.text();
-            return PyUnicode_DecodeUTF8(t.data(), Py_ssize_t(t.size()), "strict");
+            return text_to_str(w.text(), w.ascii());
         });
     }
 

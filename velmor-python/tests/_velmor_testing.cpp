@@ -129,7 +129,7 @@ bool read_sample(PyObject* arg, Root& out) {
     return true;
 }
 
-PyObject* text_result(const std::string& t) {
+PyObject* text_result(std::string_view t) {
     return PyUnicode_DecodeUTF8(t.data(), Py_ssize_t(t.size()), "strict");
 }
 

@@ -2,6 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <new>
+
+#include <emmintrin.h>  // SSE2, part of every x86-64
 
 #include "velmor/models/mapping/scalar.hpp"
 
@@ -9,15 +13,33 @@ namespace velmor {
 
 // --- JSON -------------------------------------------------------------------
 
+JsonWriter::JsonWriter(size_t expected_size) { grow(expected_size < 128 ? 128 : expected_size); }
+
+void JsonWriter::grow(size_t extra) {
+    size_t cap = cap_ ? cap_ : 128;
+    while (cap < size_ + extra) cap *= 2;
+    char* p = static_cast<char*>(std::realloc(buf_, cap));
+    if (p == nullptr) throw std::bad_alloc();
+    buf_ = p;
+    cap_ = cap;
+}
+
+void JsonWriter::put(std::string_view s) {
+    std::memcpy(reserve(s.size()), s.data(), s.size());
+    size_ += s.size();
+}
+
 void JsonWriter::newline_indent(size_t depth) {
-    out_.push_back('\n');
-    out_.append(depth * 2, ' ');
+    char* p = reserve(1 + depth * 2);
+    *p = '\n';
+    std::memset(p + 1, ' ', depth * 2);
+    size_ += 1 + depth * 2;
 }
 
 void JsonWriter::before_value() {
     if (stack_.empty() || !stack_.back().array) return;
     Frame& f = stack_.back();
-    if (!f.empty) out_.push_back(',');
+    if (!f.empty) put(',');
     f.empty = false;
     newline_indent(stack_.size());
 }
@@ -25,7 +47,7 @@ void JsonWriter::before_value() {
 bool JsonWriter::open(char c) {
     if (failed_) return false;
     before_value();
-    out_.push_back(c);
+    put(c);
     stack_.push_back(Frame{c == '[', true});
     return true;
 }
@@ -35,85 +57,121 @@ bool JsonWriter::close(char c) {
     bool empty = stack_.back().empty;
     stack_.pop_back();
     if (!empty) newline_indent(stack_.size());
-    out_.push_back(c);
+    put(c);
     return true;
 }
 
 bool JsonWriter::member(std::string_view key) {
     if (failed_) return false;
     Frame& f = stack_.back();
-    if (!f.empty) out_.push_back(',');
+    if (!f.empty) put(',');
     f.empty = false;
     newline_indent(stack_.size());
     string(key);
-    out_ += ": ";
+    put(": ");
     return true;
 }
 
 void JsonWriter::string(std::string_view s) {
     static const char hex[] = "0123456789abcdef";
-    out_.push_back('"');
-    size_t run = 0;  // start of the pending unescaped run
-    for (size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out_.append(s.data() + run, i - run);
-        run = i + 1;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    // The worst case (every byte written as \u00XX) plus the quotes and the
+    // slack of a whole block stored past the end.
+    char* out = reserve(n * 6 + 2 + 16);
+    char* o = out;
+    *o++ = '"';
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x1F);
+    size_t i = 0;
+    while (i < n) {
+        // Sixteen bytes at a time: copied whole, then cut at the first byte
+        // that needs escaping. A short tail goes through a zeroed block.
+        const size_t left = n - i;
+        __m128i block;
+        if (left >= 16) {
+            block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        } else {
+            alignas(16) unsigned char tail[16] = {};
+            std::memcpy(tail, p + i, left);
+            block = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+        }
+        non_ascii_ |= unsigned(_mm_movemask_epi8(block));
+        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+                                       _mm_cmpeq_epi8(_mm_max_epu8(block, space), space));
+        unsigned mask = unsigned(_mm_movemask_epi8(special));
+        if (left < 16) mask &= (1u << left) - 1;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+        if (mask == 0) {
+            const size_t taken = left < 16 ? left : 16;
+            i += taken;
+            o += taken;
+            continue;
+        }
+        const unsigned plain = unsigned(__builtin_ctz(mask));
+        i += plain;
+        o += plain;
+        const unsigned char c = p[i++];
+        *o++ = '\\';
         switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '\b': out_ += "\\b"; break;
-            case '\t': out_ += "\\t"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\f': out_ += "\\f"; break;
-            case '\r': out_ += "\\r"; break;
+            case '"': *o++ = '"'; break;
+            case '\\': *o++ = '\\'; break;
+            case '\b': *o++ = 'b'; break;
+            case '\t': *o++ = 't'; break;
+            case '\n': *o++ = 'n'; break;
+            case '\f': *o++ = 'f'; break;
+            case '\r': *o++ = 'r'; break;
             default:
-                out_ += "\\u00";
-                out_.push_back(hex[c >> 4]);
-                out_.push_back(hex[c & 0xF]);
+                *o++ = 'u';
+                *o++ = '0';
+                *o++ = '0';
+                *o++ = hex[c >> 4];
+                *o++ = hex[c & 0xF];
         }
     }
-    out_.append(s.data() + run, s.size() - run);
-    out_.push_back('"');
+    *o++ = '"';
+    size_ += size_t(o - out);
 }
 
 bool JsonWriter::null() {
     if (failed_) return false;
     before_value();
-    out_ += "null";
+    put("null");
     return true;
 }
 
 bool JsonWriter::boolean(bool v) {
     if (failed_) return false;
     before_value();
-    out_ += v ? "true" : "false";
+    put(v ? std::string_view("true") : std::string_view("false"));
     return true;
 }
 
 bool JsonWriter::i64(int64_t v) {
     if (failed_) return false;
     before_value();
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out_.append(buf, r.ptr);
+    char* p = reserve(24);
+    size_ += size_t(std::to_chars(p, p + 24, v).ptr - p);
     return true;
 }
 
 bool JsonWriter::u64(uint64_t v) {
     if (failed_) return false;
     before_value();
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out_.append(buf, r.ptr);
+    char* p = reserve(24);
+    size_ += size_t(std::to_chars(p, p + 24, v).ptr - p);
     return true;
 }
 
 bool JsonWriter::f64(double v) {
     if (failed_) return false;
     before_value();
-    if (!std::isfinite(v)) out_ += "null";
-    else append_json_float(out_, v);
+    if (!std::isfinite(v)) {
+        put("null");
+    } else {
+        std::string s;
+        append_json_float(s, v);
+        put(s);
+    }
     return true;
 }
 

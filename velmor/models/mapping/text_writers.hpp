@@ -4,7 +4,9 @@
 
 #include <yaml.h>
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "velmor/models/mapping/writer.hpp"
@@ -13,7 +15,11 @@ namespace velmor {
 
 class JsonWriter final : public Writer {
 public:
-    JsonWriter() { out_.reserve(128); }
+    // `expected_size` sizes the output buffer up front (at least 128 bytes).
+    explicit JsonWriter(size_t expected_size = 128);
+    ~JsonWriter() override { std::free(buf_); }
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
 
     bool null() override;
     bool boolean(bool v) override;
@@ -31,8 +37,10 @@ public:
     bool end_seq() override { return close(']'); }
     bool custom_error(std::string message) override;
 
-    const std::string& text() const { return out_; }
-    std::string take() { return std::move(out_); }
+    std::string_view text() const { return std::string_view(buf_, size_); }
+    std::string take() const { return std::string(text()); }
+    // Whether the text is plain ASCII (no byte needs UTF-8 decoding).
+    bool ascii() const { return non_ascii_ == 0; }
     const std::string& error() const { return error_; }
 
 private:
@@ -40,6 +48,14 @@ private:
         bool array;
         bool empty;
     };
+    // Room for `extra` more bytes; returns where they go.
+    char* reserve(size_t extra) {
+        if (size_ + extra > cap_) grow(extra);
+        return buf_ + size_;
+    }
+    void grow(size_t extra);
+    void put(char c) { *reserve(1) = c, ++size_; }
+    void put(std::string_view s);
     void before_value();
     void newline_indent(size_t depth);
     bool open(char c);
@@ -47,9 +63,11 @@ private:
     bool member(std::string_view key);
     void string(std::string_view s);
 
-    std::string out_;
+    char* buf_ = nullptr;
+    size_t size_ = 0, cap_ = 0;
     std::vector<Frame> stack_;
     std::string error_;
+    unsigned non_ascii_ = 0;  // high bits seen in string contents
     bool failed_ = false;
 };
 
