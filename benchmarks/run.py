@@ -345,6 +345,8 @@ def main() -> int:
     a = ap.parse_args()
     if a.empty_config and a.kind != "result":
         ap.error("--empty-config applies to --kind result only")
+    if a.repeat < 1 or a.min_repeat < 1:
+        ap.error("--repeat and --min-repeat must be at least 1")
 
     rawparse = build_rawparse()
     if a.profile:
