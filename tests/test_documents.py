@@ -180,6 +180,25 @@ class TestTree:
             "categorizations": [{"id": "x", "categories": ["a"]}],
         }
 
+    @pytest.mark.parametrize(
+        "cls, sample",
+        [
+            (LicenseClassifications, "license-classifications.yml"),
+            (RepositoryConfiguration, "repository-configuration.yml"),
+            (VovArivaz, "result.yml"),
+        ],
+    )
+    def test_to_dict_is_the_same_before_and_after_the_tree_is_built(self, samples, cls, sample):
+        # Before any browsing the plain form is written from the model itself;
+        # afterwards it is converted from the tree.
+        fresh = cls.from_yaml_file(str(samples / sample))
+        early = fresh.to_dict()
+        browsed = cls.from_yaml_file(str(samples / sample))
+        browsed.keys()
+        assert early == browsed.to_dict() == fresh.to_dict()
+        assert all(isinstance(v, (dict, list, str, type(None))) for v in early.values())
+        assert type(fresh[fresh.keys()[0]]).__name__ != "dict"  # the tree still holds Objects
+
     def test_membership_and_item_access(self):
         doc = load(EXAMPLE)
         assert "categories" in doc and "nope" not in doc and "keys" not in doc

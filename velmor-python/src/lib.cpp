@@ -188,6 +188,7 @@ struct Document {
     static PyObject* node(PyObject* self) {
         DocObj* d = reinterpret_cast<DocObj*>(self);
         if (d->node_cache == nullptr) {
+            GcPause pause;
             Serializer s;
             Codec<Root>::write(model(self), s, Codec<Root>::hint);
             PyObject* root = s.result();
@@ -231,8 +232,17 @@ struct Document {
 
     static PyObject* to_dict(PyObject* self, PyObject*) {
         return guarded([&]() -> PyObject* {
-            Ref root(node(self));
-            return root ? object::to_dict(root.get()) : nullptr;
+            GcPause pause;
+            DocObj* d = reinterpret_cast<DocObj*>(self);
+            if (d->node_cache != nullptr) {
+                Ref root(node(self));
+                return root ? object::to_dict(root.get()) : nullptr;
+            }
+            // Without a tree yet, the plain form is written straight from the
+            // model: the same dicts and lists, in half the work.
+            Serializer s(/*plain=*/true);
+            Codec<Root>::write(model(self), s, Codec<Root>::hint);
+            return s.result();
         });
     }
 

@@ -254,7 +254,10 @@ PyObject* m_items(PyObject* self, PyObject*) {
     return guarded([&] { return items_list(self); });
 }
 PyObject* m_to_dict(PyObject* self, PyObject*) {
-    return guarded([&] { return to_dict(self); });
+    return guarded([&] {
+        GcPause pause;
+        return to_dict(self);
+    });
 }
 
 PyObject* json_of_object(PyObject* self, bool yaml);

@@ -66,6 +66,22 @@ bool str_arg(PyObject* value, const char* param, std::string_view& out);
 bool bind_args(const char* full_name, std::initializer_list<const char*> params, size_t required,
                PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out);
 
+// Pauses the cyclic garbage collector while a whole tree of new objects is
+// built: none of them can be garbage yet, and collections triggered by the
+// allocations would only walk the growing tree again and again.
+class GcPause {
+public:
+    GcPause() : was_enabled_(PyGC_Disable()) {}
+    ~GcPause() {
+        if (was_enabled_) PyGC_Enable();
+    }
+    GcPause(const GcPause&) = delete;
+    GcPause& operator=(const GcPause&) = delete;
+
+private:
+    int was_enabled_;
+};
+
 // The fatal-error exception class (derives from BaseException).
 PyObject* fatal_error_type();
 

@@ -128,6 +128,15 @@ bool Serializer::end_record() {
         release(f);
         return fail();
     }
+    if (plain_) {
+        PyObject* dict = PyDict_New();
+        bool ok = dict != nullptr;
+        for (size_t i = 0; ok && i < f.items.size(); ++i)
+            ok = PyDict_SetItem(dict, PyTuple_GET_ITEM(names.get(), Py_ssize_t(i)), f.items[i]) == 0;
+        release(f);
+        if (!ok) Py_CLEAR(dict);
+        return value(dict);
+    }
     PyObject* obj = object::make_object(type_name, names.get(), f.items);
     return value(obj);
 }
@@ -156,7 +165,7 @@ bool Serializer::end_map() {
     Frame f = std::move(stack_.back());
     stack_.pop_back();
     Py_CLEAR(f.pending_key);
-    if (f.name == nullptr) {
+    if (f.name == nullptr || plain_) {
         PyObject* dict = f.dict;
         f.dict = nullptr;
         return value(dict);

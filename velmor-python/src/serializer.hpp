@@ -14,7 +14,9 @@ namespace velmor::py {
 
 class Serializer final : public Writer {
 public:
-    Serializer() = default;
+    // `plain`: records (and records written as maps) become dicts instead of
+    // `Object`s, giving the plain form of the tree without building it.
+    explicit Serializer(bool plain = false) : plain_(plain) {}
     ~Serializer() override;
     Serializer(const Serializer&) = delete;
     Serializer& operator=(const Serializer&) = delete;
@@ -57,6 +59,7 @@ private:
     std::vector<Frame> stack_;
     PyObject* result_ = nullptr;
     bool failed_ = false;
+    bool plain_;
 };
 
 }  // namespace velmor::py

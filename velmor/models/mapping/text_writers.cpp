@@ -61,14 +61,30 @@ bool JsonWriter::close(char c) {
     return true;
 }
 
-bool JsonWriter::member(std::string_view key) {
+bool JsonWriter::next_member() {
     if (failed_) return false;
     Frame& f = stack_.back();
     if (!f.empty) put(',');
     f.empty = false;
     newline_indent(stack_.size());
+    return true;
+}
+
+bool JsonWriter::member(std::string_view key) {
+    if (!next_member()) return false;
     string(key);
     put(": ");
+    return true;
+}
+
+bool JsonWriter::field(std::string_view key) {
+    // Field keys are the model's own snake-case names: nothing to escape.
+    if (!next_member()) return false;
+    char* p = reserve(key.size() + 4);
+    *p = '"';
+    std::memcpy(p + 1, key.data(), key.size());
+    std::memcpy(p + 1 + key.size(), "\": ", 3);
+    size_ += key.size() + 4;
     return true;
 }
 

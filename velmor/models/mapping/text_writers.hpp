@@ -28,7 +28,7 @@ public:
     bool f64(double v) override;
     bool str(std::string_view v) override;
     bool begin_record(std::string_view, size_t) override { return open('{'); }
-    bool field(std::string_view key) override { return member(key); }
+    bool field(std::string_view key) override;
     bool end_record() override { return close('}'); }
     bool begin_map(size_t, const char*) override { return open('{'); }
     bool key(std::string_view key) override { return member(key); }
@@ -61,6 +61,7 @@ private:
     bool open(char c);
     bool close(char c);
     bool member(std::string_view key);
+    bool next_member();
     void string(std::string_view s);
 
     char* buf_ = nullptr;
