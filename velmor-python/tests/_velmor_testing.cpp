@@ -1,6 +1,6 @@
 // velmor._velmor_testing: a test-only extension module. The public documents
-// do not yet hold every kind of field, so this module declares two records
-// that do, with the same mapping declarations the model uses, and reads and
+// do not yet hold every kind of field, so this module declares records that
+// do, with the same mapping declarations the model uses, and reads and
 // writes them through the real front end, writers and serializer. It is
 // built only for the development loop and never installed.
 #include <cstdint>
@@ -16,6 +16,10 @@
 #include "velmor/models/mapping/text_writers.hpp"
 #include "velmor/models/zod/coerce.hpp"
 #include "velmor/models/zod/identifier.hpp"
+#include "velmor/models/zod/issue.hpp"
+#include "velmor/models/zod/processed_declared_license.hpp"
+#include "velmor/models/zod/provenance.hpp"
+#include "velmor/models/zod/text_location.hpp"
 #include "velmor/models/zod/license_source.hpp"
 #include "velmor/models/zod/package_linkage.hpp"
 #include "velmor/models/zod/severity.hpp"
@@ -58,6 +62,21 @@ struct Lenient {
     Map<std::string, std::string> labels;
 };
 
+// The shared value types that only the runs of a result hold.
+struct Shared {
+    std::vector<zod::Issue> issues;
+    std::optional<zod::Issue> issue;
+    std::optional<zod::Provenance> provenance;
+    std::optional<zod::Provenance> package_provenance;
+    std::optional<zod::ProcessedDeclaredLicense> declared;
+    Set<zod::TextLocation> locations;
+};
+
+// A record holding a provenance under a required key.
+struct Held {
+    zod::Provenance provenance;
+};
+
 }  // namespace velmor::testing
 
 template <>
@@ -98,6 +117,29 @@ struct velmor::Mapping<velmor::testing::Sample> {
         optional<&T::start_lines, zod::coerce::OptionalStringFromScalar>("start_lines"),
         optional<&T::options, zod::coerce::OptionalStringMapFromScalars>("options"),
         defaulted<&T::json>("json"),
+    };
+};
+
+template <>
+struct velmor::Mapping<velmor::testing::Shared> {
+    using T = testing::Shared;
+    static constexpr std::string_view name = "Shared";
+    static constexpr auto fields = std::tuple{
+        defaulted<&T::issues>("issues"),
+        optional<&T::issue>("issue"),
+        optional<&T::provenance>("provenance"),
+        optional<&T::package_provenance>("package_provenance"),
+        optional<&T::declared>("declared"),
+        defaulted<&T::locations>("locations"),
+    };
+};
+
+template <>
+struct velmor::Mapping<velmor::testing::Held> {
+    using T = testing::Held;
+    static constexpr std::string_view name = "Held";
+    static constexpr auto fields = std::tuple{
+        required<&T::provenance>("provenance"),
     };
 };
 
@@ -148,6 +190,8 @@ PyObject* load_json(PyObject* arg) {
 }
 
 PyObject* load(PyObject*, PyObject* arg) { return load_json<Sample>(arg); }
+PyObject* load_shared(PyObject*, PyObject* arg) { return load_json<Shared>(arg); }
+PyObject* load_held(PyObject*, PyObject* arg) { return load_json<Held>(arg); }
 PyObject* load_lenient(PyObject*, PyObject* arg) { return load_json<Lenient>(arg); }
 
 PyObject* load_yaml(PyObject*, PyObject* arg) {
@@ -165,15 +209,19 @@ PyObject* load_yaml(PyObject*, PyObject* arg) {
 
 // The node tree of a Sample. Its objects are instances of this module's own
 // copy of the node class, which behaves as the public one.
-PyObject* load_tree(PyObject*, PyObject* arg) {
+template <class Root>
+PyObject* tree_of(PyObject* arg) {
     return py::guarded([&]() -> PyObject* {
-        Sample s;
+        Root s;
         if (!read_sample(arg, s)) return nullptr;
         py::Serializer ser;
-        Codec<Sample>::write(s, ser, Codec<Sample>::hint);
+        Codec<Root>::write(s, ser, Codec<Root>::hint);
         return ser.result();
     });
 }
+
+PyObject* load_tree(PyObject*, PyObject* arg) { return tree_of<Sample>(arg); }
+PyObject* load_shared_tree(PyObject*, PyObject* arg) { return tree_of<Shared>(arg); }
 
 PyMethodDef methods[] = {
     {"load", load, METH_O, "load(s)\n--\n\nReads a Sample and writes it with the JSON writer."},
@@ -181,6 +229,12 @@ PyMethodDef methods[] = {
     {"load_lenient", load_lenient, METH_O,
      "load_lenient(s)\n--\n\nReads a record that ignores unknown keys and writes it with the JSON writer."},
     {"load_tree", load_tree, METH_O, "load_tree(s)\n--\n\nReads a Sample and returns its node tree."},
+    {"load_shared", load_shared, METH_O,
+     "load_shared(s)\n--\n\nReads a record of the shared value types and writes it with the JSON writer."},
+    {"load_shared_tree", load_shared_tree, METH_O,
+     "load_shared_tree(s)\n--\n\nReads a record of the shared value types and returns its node tree."},
+    {"load_held", load_held, METH_O,
+     "load_held(s)\n--\n\nReads a record with a required provenance and writes it with the JSON writer."},
     {nullptr, nullptr, 0, nullptr},
 };
 
