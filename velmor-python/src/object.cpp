@@ -576,56 +576,67 @@ PyObject* to_dict(PyObject* obj) {
     return ok ? dict.release() : nullptr;
 }
 
-// Counts down the entries a dict walk still expects. A dict that swapped a
-// key for another while being walked (same size) yields more entries than
-// it had, which Python's own dict iteration refuses too.
-static bool entry_expected(Py_ssize_t& remaining) {
-    if (remaining == 0) {
-        PyErr_SetString(PyExc_RuntimeError, "dictionary keys changed during iteration");
-        return false;
+// Walks a list element by element, up to the smaller of its length at the
+// start and its current length: the walk runs Python code (a value's repr, a
+// key's hash) that may change it.
+template <class F>
+static bool walk_list(PyObject* list, const char* where, F&& f) {
+    if (Py_EnterRecursiveCall(where)) return false;
+    Ref keep = Ref::borrow(list);
+    const Py_ssize_t n = PyList_GET_SIZE(list);
+    bool ok = true;
+    for (Py_ssize_t i = 0; ok && i < n && i < PyList_GET_SIZE(list); ++i) {
+        Ref item = Ref::borrow(PyList_GET_ITEM(list, i));
+        ok = f(item.get());
     }
-    --remaining;
-    return true;
+    Py_LeaveRecursiveCall();
+    return ok;
+}
+
+// Walks a dict's own storage in insertion order. A dict that changes its size,
+// or swaps a key for another (which yields more entries than it had), stops
+// the walk as Python's own iteration does.
+template <class F>
+static bool walk_dict(PyObject* dict, const char* where, F&& f) {
+    if (Py_EnterRecursiveCall(where)) return false;
+    Ref keep = Ref::borrow(dict);
+    const Py_ssize_t size = PyDict_GET_SIZE(dict);
+    Py_ssize_t remaining = size, pos = 0;
+    PyObject *k, *v;
+    bool ok = true;
+    while (ok && PyDict_Next(dict, &pos, &k, &v)) {
+        if (remaining-- == 0) {
+            PyErr_SetString(PyExc_RuntimeError, "dictionary keys changed during iteration");
+            ok = false;
+            break;
+        }
+        Ref key = Ref::borrow(k), val = Ref::borrow(v);
+        ok = f(key.get(), val.get());
+        if (ok && PyDict_GET_SIZE(dict) != size) {
+            PyErr_SetString(PyExc_RuntimeError, "dictionary changed size during iteration");
+            ok = false;
+        }
+    }
+    Py_LeaveRecursiveCall();
+    return ok;
 }
 
 PyObject* to_plain(PyObject* value) {
     if (is_object(value)) return to_dict(value);
     if (PyList_Check(value)) {
-        if (Py_EnterRecursiveCall(" while converting a list")) return nullptr;
-        Ref keep = Ref::borrow(value);
-        const Py_ssize_t n = PyList_GET_SIZE(value);
         Ref out(PyList_New(0));
-        bool ok = bool(out);
-        for (Py_ssize_t i = 0; ok && i < n && i < PyList_GET_SIZE(value); ++i) {
-            Ref item = Ref::borrow(PyList_GET_ITEM(value, i));
-            Ref conv(to_plain(item.get()));
-            ok = conv && PyList_Append(out.get(), conv.get()) == 0;
-        }
-        Py_LeaveRecursiveCall();
+        bool ok = out && walk_list(value, " while converting a list", [&](PyObject* item) {
+                      Ref conv(to_plain(item));
+                      return conv && PyList_Append(out.get(), conv.get()) == 0;
+                  });
         return ok ? out.release() : nullptr;
     }
     if (PyDict_Check(value)) {
-        if (Py_EnterRecursiveCall(" while converting a dict")) return nullptr;
-        Ref keep = Ref::borrow(value);
         Ref out(PyDict_New());
-        bool ok = bool(out);
-        const Py_ssize_t size = PyDict_GET_SIZE(value);
-        Py_ssize_t remaining = size, pos = 0;
-        PyObject *k, *v;
-        while (ok && PyDict_Next(value, &pos, &k, &v)) {
-            if (!entry_expected(remaining)) {
-                ok = false;
-                break;
-            }
-            Ref key = Ref::borrow(k), val = Ref::borrow(v);
-            Ref conv(to_plain(val.get()));
-            ok = conv && PyDict_SetItem(out.get(), key.get(), conv.get()) == 0;
-            if (ok && PyDict_GET_SIZE(value) != size) {
-                PyErr_SetString(PyExc_RuntimeError, "dictionary changed size during iteration");
-                ok = false;
-            }
-        }
-        Py_LeaveRecursiveCall();
+        bool ok = out && walk_dict(value, " while converting a dict", [&](PyObject* key, PyObject* val) {
+                      Ref conv(to_plain(val));
+                      return conv && PyDict_SetItem(out.get(), key, conv.get()) == 0;
+                  });
         return ok ? out.release() : nullptr;
     }
     return Py_NewRef(value);
@@ -653,56 +664,30 @@ bool value_to_json(PyObject* value, nlohmann::json& out) {
     }
     if (is_object(value)) return object_to_json(value, out);
     if (PyList_Check(value)) {
-        if (Py_EnterRecursiveCall(" while converting a list to JSON")) return false;
-        Ref keep = Ref::borrow(value);
-        const Py_ssize_t n = PyList_GET_SIZE(value);
         out = nlohmann::json::array();
-        bool ok = true;
-        for (Py_ssize_t i = 0; ok && i < n && i < PyList_GET_SIZE(value); ++i) {
-            Ref item = Ref::borrow(PyList_GET_ITEM(value, i));
+        return walk_list(value, " while converting a list to JSON", [&](PyObject* item) {
             nlohmann::json j;
-            ok = value_to_json(item.get(), j);
-            if (ok) out.push_back(std::move(j));
-        }
-        Py_LeaveRecursiveCall();
-        return ok;
+            if (!value_to_json(item, j)) return false;
+            out.push_back(std::move(j));
+            return true;
+        });
     }
     if (PyDict_Check(value)) {
-        if (Py_EnterRecursiveCall(" while converting a dict to JSON")) return false;
-        Ref keep = Ref::borrow(value);
         out = nlohmann::json::object();
-        bool ok = true;
-        const Py_ssize_t size = PyDict_GET_SIZE(value);
-        Py_ssize_t remaining = size, pos = 0;
-        PyObject *k, *v;
-        while (ok && PyDict_Next(value, &pos, &k, &v)) {
-            if (!entry_expected(remaining)) {
-                ok = false;
-                break;
-            }
-            Ref key = Ref::borrow(k), val = Ref::borrow(v);
-            if (!PyUnicode_Check(key.get())) {
-                raise_not_instance(key.get(), "str");
-                ok = false;
-                break;
+        return walk_dict(value, " while converting a dict to JSON", [&](PyObject* key, PyObject* val) {
+            if (!PyUnicode_Check(key)) {
+                raise_not_instance(key, "str");
+                return false;
             }
             Py_ssize_t n;
-            const char* text = PyUnicode_AsUTF8AndSize(key.get(), &n);
-            if (text == nullptr) {
-                ok = false;
-                break;
-            }
+            const char* text = PyUnicode_AsUTF8AndSize(key, &n);
+            if (text == nullptr) return false;
             std::string key_text(text, size_t(n));
             nlohmann::json j;
-            ok = value_to_json(val.get(), j);
-            if (ok) out[key_text] = std::move(j);
-            if (ok && PyDict_GET_SIZE(value) != size) {
-                PyErr_SetString(PyExc_RuntimeError, "dictionary changed size during iteration");
-                ok = false;
-            }
-        }
-        Py_LeaveRecursiveCall();
-        return ok;
+            if (!value_to_json(val, j)) return false;
+            out[key_text] = std::move(j);
+            return true;
+        });
     }
     if (PyBool_Check(value) || is_numpy_bool(value)) {
         int t = PyObject_IsTrue(value);

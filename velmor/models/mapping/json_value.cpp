@@ -29,41 +29,25 @@ static bool read_json_node(Reader& r, JsonValue& out) {
             r.advance();
             return true;
         }
-        case EventKind::SeqStart: {
-            if (!r.enter(ev.mark)) return false;
-            r.advance();
+        case EventKind::SeqStart:
             out = JsonValue::array();
-            for (size_t i = 0;; ++i) {
-                const Event* n = r.peek();
-                if (n == nullptr) return false;
-                if (n->kind == EventKind::SeqEnd) {
-                    r.advance();
-                    break;
-                }
+            return r.read_elements(ev.mark, [&] {
                 JsonValue item;
-                r.push_index(i);
-                bool ok = read_json_node(r, item);
-                r.pop_path();
-                if (!ok) return false;
+                if (!read_json_node(r, item)) return false;
                 out.push_back(std::move(item));
-            }
-            r.leave();
-            return true;
-        }
+                return true;
+            });
         case EventKind::MapStart: {
-            if (!r.enter(ev.mark)) return false;
-            r.advance();
             out = JsonValue::object();
-            for (bool first = true;; first = false) {
+            bool first = true;
+            return r.read_entries(ev.mark, [&] {
                 const Event* k = r.peek();
                 if (k == nullptr) return false;
-                if (k->kind == EventKind::MapEnd) {
-                    r.advance();
-                    break;
-                }
+                const char* expected = first ? "a string key" : "a string";
+                first = false;
                 if (k->kind != EventKind::Scalar) {
                     r.push_unknown_key();
-                    r.fail_type(*k, first ? "a string key" : "a string");
+                    r.fail_type(*k, expected);
                     r.pop_path();
                     return false;
                 }
@@ -73,11 +57,9 @@ static bool read_json_node(Reader& r, JsonValue& out) {
                 r.push_key(key);
                 bool ok = read_json_node(r, value);
                 r.pop_path();
-                if (!ok) return false;
-                out[key] = std::move(value);
-            }
-            r.leave();
-            return true;
+                if (ok) out[key] = std::move(value);
+                return ok;
+            });
         }
         default: {
             r.err = ReadError{};

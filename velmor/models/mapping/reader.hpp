@@ -42,6 +42,50 @@ public:
     bool enter(const Mark& start);
     void leave() { ++depth_left_; }
 
+    // --- collections --------------------------------------------------------
+    // The content of the sequence or mapping whose start event (at `start`)
+    // was just peeked: takes one level of nesting, consumes the start, then
+    // calls `element()` for each element (with its index in the path) or
+    // `entry()` for each entry until the end event. An unpositioned error
+    // from inside is positioned at the collection's start.
+    template <class F>
+    bool read_elements(const Mark& start, F&& element) {
+        if (!enter(start)) return false;
+        advance();
+        for (size_t i = 0;; ++i) {
+            const Event* n = peek();
+            if (n == nullptr) return false;
+            if (n->kind == EventKind::SeqEnd) break;
+            push_index(i);
+            bool ok = element();
+            pop_path();
+            if (!ok) {
+                fill(start);
+                return false;
+            }
+        }
+        advance();
+        leave();
+        return true;
+    }
+    template <class F>
+    bool read_entries(const Mark& start, F&& entry) {
+        if (!enter(start)) return false;
+        advance();
+        for (;;) {
+            const Event* n = peek();
+            if (n == nullptr) return false;
+            if (n->kind == EventKind::MapEnd) break;
+            if (!entry()) {
+                fill(start);
+                return false;
+            }
+        }
+        advance();
+        leave();
+        return true;
+    }
+
     // --- path -------------------------------------------------------------
     void push_key(std::string_view key) { path_.push_back({PathStep::Key, key, 0}); }
     void push_index(size_t index) { path_.push_back({PathStep::Index, {}, index}); }

@@ -34,46 +34,39 @@ static bool unknown_key(Reader& r, const RecordInfo& info, const Mark& at, std::
     return r.fail(at, std::move(msg));
 }
 
-static bool read_entries(Reader& r, const RecordInfo& info, void* record, const Mark& start,
-                         uint64_t& seen, KeptEntries* kept) {
-    for (;;) {
-        const Event* k = r.peek();
-        if (k == nullptr) return false;
-        if (k->kind == EventKind::MapEnd) {
+// One entry of a record's mapping.
+static bool read_entry(Reader& r, const RecordInfo& info, void* record, const Mark& start, uint64_t& seen,
+                       KeptEntries* kept) {
+    const Event* k = r.peek();
+    if (k == nullptr) return false;
+    if (k->kind != EventKind::Scalar) return r.fail_type(*k, "field identifier");
+    int idx = info.find(k->text);
+    if (idx < 0) {
+        if (kept != nullptr) {
+            // A run keeps every other entry, buffered, for its header.
+            std::string key(k->text);
             r.advance();
-            return true;
+            Value v;
+            r.push_key(key);
+            bool ok = read_value(r, v, ValueMode::Buffered);
+            r.pop_path();
+            if (ok) kept->emplace_back(std::move(key), std::move(v));
+            return ok;
         }
-        if (k->kind != EventKind::Scalar) return r.fail_type(*k, "field identifier");
-        int idx = info.find(k->text);
-        if (idx < 0) {
-            if (kept != nullptr) {
-                // A run keeps every other entry, buffered, for its header.
-                std::string key(k->text);
-                r.advance();
-                Value v;
-                r.push_key(key);
-                bool ok = read_value(r, v, ValueMode::Buffered);
-                r.pop_path();
-                if (!ok) return false;
-                kept->emplace_back(std::move(key), std::move(v));
-                continue;
-            }
-            if (!info.ignore_unknown) return unknown_key(r, info, k->mark, k->text);
-            r.advance();
-            if (!r.skip()) return false;
-            continue;
-        }
-        uint64_t bit = uint64_t(1) << idx;
-        if (seen & bit) return r.fail(start, duplicate(info.fields[idx].key));
-        seen |= bit;
+        if (!info.ignore_unknown) return unknown_key(r, info, k->mark, k->text);
         r.advance();
-        const FieldInfo& f = info.fields[idx];
-        if (f.read == nullptr) return r.fail(start, "field `" + std::string(f.key) + "` cannot be read here");
-        r.push_key(f.key);
-        bool ok = f.read(r, record);
-        r.pop_path();
-        if (!ok) return false;
+        return r.skip();
     }
+    uint64_t bit = uint64_t(1) << idx;
+    if (seen & bit) return r.fail(start, duplicate(info.fields[idx].key));
+    seen |= bit;
+    r.advance();
+    const FieldInfo& f = info.fields[idx];
+    if (f.read == nullptr) return r.fail(start, "field `" + std::string(f.key) + "` cannot be read here");
+    r.push_key(f.key);
+    bool ok = f.read(r, record);
+    r.pop_path();
+    return ok;
 }
 
 bool read_record(Reader& r, const RecordInfo& info, void* record) {
@@ -84,13 +77,7 @@ bool read_record(Reader& r, const RecordInfo& info, void* record) {
     KeptEntries kept;
     KeptEntries* keep = info.read_header != nullptr ? &kept : nullptr;
     if (e->kind == EventKind::MapStart) {
-        if (!r.enter(start)) return false;
-        r.advance();
-        if (!read_entries(r, info, record, start, seen, keep)) {
-            r.fill(start);
-            return false;
-        }
-        r.leave();
+        if (!r.read_entries(start, [&] { return read_entry(r, info, record, start, seen, keep); })) return false;
     } else if (e->kind == EventKind::Void || e->is_empty_plain()) {
         // Nothing after the key's colon reads as an empty mapping.
         r.advance();
@@ -172,61 +159,35 @@ bool read_record_buffered(const Value& v, const RecordInfo& info, void* record, 
 
 // --- containers -------------------------------------------------------------
 
-bool read_sequence(Reader& r, bool (*element)(Reader&, void*), void* ctx) {
+// The start of a list, set or map: -1 on error, 0 for nothing after the
+// key's colon (an empty collection, consumed), 1 for a collection to read.
+static int collection_start(Reader& r, EventKind kind, const char* expected, Mark& start) {
     const Event* e = r.peek();
-    if (e == nullptr) return false;
-    const Mark start = e->mark;
+    if (e == nullptr) return -1;
+    start = e->mark;
     if (e->kind == EventKind::Void || e->is_empty_plain()) {
         r.advance();
-        return true;
+        return 0;
     }
-    if (e->kind != EventKind::SeqStart) return r.fail_type(*e, "a sequence");
-    if (!r.enter(start)) return false;
-    r.advance();
-    for (size_t i = 0;; ++i) {
-        const Event* n = r.peek();
-        if (n == nullptr) return false;
-        if (n->kind == EventKind::SeqEnd) {
-            r.advance();
-            break;
-        }
-        r.push_index(i);
-        bool ok = element(r, ctx);
-        r.pop_path();
-        if (!ok) {
-            r.fill(start);
-            return false;
-        }
+    if (e->kind != kind) {
+        r.fail_type(*e, expected);
+        return -1;
     }
-    r.leave();
-    return true;
+    return 1;
+}
+
+bool read_sequence(Reader& r, bool (*element)(Reader&, void*), void* ctx) {
+    Mark start;
+    int found = collection_start(r, EventKind::SeqStart, "a sequence", start);
+    if (found <= 0) return found == 0;
+    return r.read_elements(start, [&] { return element(r, ctx); });
 }
 
 bool read_mapping(Reader& r, bool (*entry)(Reader&, void*), void* ctx) {
-    const Event* e = r.peek();
-    if (e == nullptr) return false;
-    const Mark start = e->mark;
-    if (e->kind == EventKind::Void || e->is_empty_plain()) {
-        r.advance();
-        return true;
-    }
-    if (e->kind != EventKind::MapStart) return r.fail_type(*e, "a map");
-    if (!r.enter(start)) return false;
-    r.advance();
-    for (;;) {
-        const Event* n = r.peek();
-        if (n == nullptr) return false;
-        if (n->kind == EventKind::MapEnd) {
-            r.advance();
-            break;
-        }
-        if (!entry(r, ctx)) {
-            r.fill(start);
-            return false;
-        }
-    }
-    r.leave();
-    return true;
+    Mark start;
+    int found = collection_start(r, EventKind::MapStart, "a map", start);
+    if (found <= 0) return found == 0;
+    return r.read_entries(start, [&] { return entry(r, ctx); });
 }
 
 std::string describe_value(const Value& v) {

@@ -47,40 +47,18 @@ static bool read_untagged(Reader& r, const Event& e, Value& out, ValueMode mode)
             if (!scalar_value(r, e, out, mode)) return false;
             r.advance();
             return true;
-        case EventKind::SeqStart: {
-            Mark start = e.mark;
-            if (!r.enter(start)) return false;
-            r.advance();
+        case EventKind::SeqStart:
             out.kind = Value::Seq;
-            for (size_t i = 0;; ++i) {
-                const Event* n = r.peek();
-                if (n == nullptr) return false;
-                if (n->kind == EventKind::SeqEnd) {
-                    r.advance();
-                    break;
-                }
-                r.push_index(i);
+            return r.read_elements(e.mark, [&] {
                 out.items.emplace_back();
-                bool ok = read_node(r, out.items.back(), mode, false);
-                r.pop_path();
-                if (!ok) return false;
-            }
-            r.leave();
-            return true;
-        }
-        case EventKind::MapStart: {
-            Mark start = e.mark;
-            if (!r.enter(start)) return false;
-            r.advance();
+                return read_node(r, out.items.back(), mode, false);
+            });
+        case EventKind::MapStart:
             out.kind = Value::Map;
-            for (;;) {
+            return r.read_entries(e.mark, [&] {
+                // The value's path names its key when the key is a scalar.
                 const Event* k = r.peek();
                 if (k == nullptr) return false;
-                if (k->kind == EventKind::MapEnd) {
-                    r.advance();
-                    break;
-                }
-                // The value's path names its key when the key is a scalar.
                 bool scalar_key = k->kind == EventKind::Scalar;
                 std::string key_text(scalar_key ? k->text : std::string_view{});
                 out.items.emplace_back();
@@ -93,11 +71,8 @@ static bool read_untagged(Reader& r, const Event& e, Value& out, ValueMode mode)
                 out.items.emplace_back();
                 ok = read_node(r, out.items.back(), mode, false);
                 r.pop_path();
-                if (!ok) return false;
-            }
-            r.leave();
-            return true;
-        }
+                return ok;
+            });
         default: {
             r.err = ReadError{};
             r.err.kind = ReadError::Kind::Eof;
