@@ -64,3 +64,40 @@ def test_classes_are_the_same_through_every_import_path():
     from velmor.zod import Object, Package
 
     assert Object is _velmor.zod.Object and Package is sys.modules["velmor._velmor.zod"].Package
+
+
+def test_subinterpreters_get_an_import_error():
+    # The type objects and the class registry are process-wide.
+    interpreters = pytest.importorskip("_interpreters")
+    interp = interpreters.create()
+    try:
+        failure = interpreters.run_string(interp, "import velmor._velmor")
+    finally:
+        interpreters.destroy(interp)
+    assert failure is not None and failure.type.__name__ == "ImportError"
+    assert "subinterpreters" in failure.msg
+
+
+def test_document_classes_stay_after_their_trees_are_built(samples):
+    # Building the first tree of each document kind makes the per-type class
+    # of its root; it must not replace the document class of the same name.
+    import subprocess
+
+    script = (
+        "import velmor.zod as zod\n"
+        "from velmor.zod import LicenseClassifications, RepositoryConfiguration, VovArivaz\n"
+        f"samples = {str(samples)!r}\n"
+        "for cls, name in [(LicenseClassifications, 'license-classifications.yml'),\n"
+        "                  (RepositoryConfiguration, 'repository-configuration.yml'), (VovArivaz, 'result.yml')]:\n"
+        "    doc = cls.from_yaml_file(samples + '/' + name)\n"
+        "    assert type(doc.to_dict()) is dict and len(doc.keys()) > 0\n"
+        "    assert type(doc[doc.keys()[0]]).__module__ in ('velmor.zod', 'builtins')\n"
+        "from velmor.zod import VovArivaz as again\n"
+        "assert again is VovArivaz and zod.RepositoryConfiguration is RepositoryConfiguration\n"
+        "assert zod.LicenseClassifications is LicenseClassifications\n"
+        "assert all(hasattr(c, 'from_yaml_str') for c in (again, zod.RepositoryConfiguration, zod.LicenseClassifications))\n"
+        "print('ok')\n"
+    )
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == "ok"
