@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "object.hpp"
 #include "pyref.hpp"
@@ -116,13 +117,30 @@ struct DocObj {
     size_t text_size;      // of the text read: sizes the output buffers
 };
 
-// A str of the writer's text; ASCII text is copied without decoding.
-PyObject* text_to_str(std::string_view text, bool ascii) {
-    if (!ascii) return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "strict");
-    PyObject* s = PyUnicode_New(Py_ssize_t(text.size()), 127);
-    if (s != nullptr) std::memcpy(PyUnicode_DATA(s), text.data(), text.size());
-    return s;
-}
+// The JSON writer's buffer, kept in an ASCII str: most output is ASCII, and
+// then the str itself is the result, without a copy of the text.
+struct StrBuffer {
+    PyObject* str = nullptr;
+
+    ~StrBuffer() { Py_XDECREF(str); }
+
+    static char* grow(void* owner, size_t capacity) {
+        StrBuffer& b = *static_cast<StrBuffer*>(owner);
+        if (b.str == nullptr) b.str = PyUnicode_New(Py_ssize_t(capacity), 127);
+        else if (PyUnicode_Resize(&b.str, Py_ssize_t(capacity)) < 0) b.str = nullptr;
+        return b.str ? static_cast<char*>(PyUnicode_DATA(b.str)) : nullptr;
+    }
+
+    // The str of the first `size` bytes written.
+    PyObject* finish(std::string_view text, bool ascii) {
+        if (!ascii) return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "strict");
+        if (PyUnicode_Resize(&str, Py_ssize_t(text.size())) < 0) {
+            str = nullptr;
+            return nullptr;
+        }
+        return std::exchange(str, nullptr);
+    }
+};
 
 const char* const kDocumentDirNames[] = {"from_yaml_str", "from_yaml_file", "to_json", "to_yaml",
                                          "to_dict",       "keys",           "items"};
@@ -209,12 +227,13 @@ struct Document {
         return guarded([&]() -> PyObject* {
             // Pretty JSON of a YAML document is usually somewhat larger than it.
             const size_t text_size = reinterpret_cast<DocObj*>(self)->text_size;
-            JsonWriter w(text_size + text_size / 2);
+            StrBuffer buffer;
+            JsonWriter w(text_size + text_size / 2, &StrBuffer::grow, &buffer);
             if (!Codec<Root>::write(model(self), w, Codec<Root>::hint)) {
                 PyErr_SetString(PyExc_ValueError, w.error().c_str());
                 return nullptr;
             }
-            return text_to_str(w.text(), w.ascii());
+            return buffer.finish(w.text(), w.ascii());
         });
     }
 

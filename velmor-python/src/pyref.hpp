@@ -91,6 +91,9 @@ template <class F>
 PyObject* guarded(F&& body) noexcept {
     try {
         return body();
+    } catch (const std::bad_alloc&) {
+        // An allocation of the interpreter's already set MemoryError.
+        if (!PyErr_Occurred()) PyErr_NoMemory();
     } catch (const std::exception& e) {
         try {
             PyErr_SetString(fatal_error_type(), e.what());

@@ -13,12 +13,14 @@ namespace velmor {
 
 // --- JSON -------------------------------------------------------------------
 
-JsonWriter::JsonWriter(size_t expected_size) { grow(expected_size < 128 ? 128 : expected_size); }
+JsonWriter::JsonWriter(size_t expected_size, Grow grow, void* owner) : grow_(grow), owner_(owner) {
+    this->grow(expected_size < 128 ? 128 : expected_size);
+}
 
 void JsonWriter::grow(size_t extra) {
     size_t cap = cap_ ? cap_ : 128;
     while (cap < size_ + extra) cap *= 2;
-    char* p = static_cast<char*>(std::realloc(buf_, cap));
+    char* p = grow_ ? grow_(owner_, cap) : static_cast<char*>(std::realloc(buf_, cap));
     if (p == nullptr) throw std::bad_alloc();
     buf_ = p;
     cap_ = cap;

@@ -15,9 +15,17 @@ namespace velmor {
 
 class JsonWriter final : public Writer {
 public:
+    // Makes the buffer hold at least `capacity` bytes, keeping its content:
+    // returns it, or nullptr when memory runs out.
+    using Grow = char* (*)(void* owner, size_t capacity);
+
     // `expected_size` sizes the output buffer up front (at least 128 bytes).
-    explicit JsonWriter(size_t expected_size = 128);
-    ~JsonWriter() override { std::free(buf_); }
+    // With `grow`, the buffer belongs to `owner` (the caller can then take
+    // the text without a copy); by default the writer owns a heap buffer.
+    explicit JsonWriter(size_t expected_size = 128, Grow grow = nullptr, void* owner = nullptr);
+    ~JsonWriter() override {
+        if (grow_ == nullptr) std::free(buf_);
+    }
     JsonWriter(const JsonWriter&) = delete;
     JsonWriter& operator=(const JsonWriter&) = delete;
 
@@ -66,6 +74,8 @@ private:
 
     char* buf_ = nullptr;
     size_t size_ = 0, cap_ = 0;
+    Grow grow_;
+    void* owner_;
     std::vector<Frame> stack_;
     std::string error_;
     unsigned non_ascii_ = 0;  // high bits seen in string contents
