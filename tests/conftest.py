@@ -1,3 +1,6 @@
+import ctypes
+import gc
+import os
 import pathlib
 
 import pytest
@@ -28,3 +31,14 @@ def testing():
     """The test-only module with records of every field kind; absent from an
     installed wheel, where the tests that need it are skipped."""
     return pytest.importorskip("velmor._velmor_testing")
+
+
+def pytest_unconfigure(config):
+    """Under scripts/sanitize: LeakSanitizer's report, taken while the
+    interpreter still holds every live object, so that only memory that can
+    no longer be reached, and so never freed, is reported. The process then
+    ends with LeakSanitizer's exit code when there is any."""
+    if os.environ.get("VELMOR_LEAK_CHECK") != "1":
+        return
+    gc.collect()
+    ctypes.CDLL(None).__lsan_do_leak_check()
