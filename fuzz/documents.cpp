@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes as the text of one document type
 // (VELMOR_FUZZ_ROOT). Every input either loads or gives an error; a document
 // that loads writes valid JSON, and its YAML reads back into a document that
-// writes the same YAML again.
+// writes the same YAML and JSON again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!load(yaml, again, error)) fault(("to_yaml's text does not read back: " + error).c_str(), yaml);
     std::string yaml_again = to_yaml(again);
     if (yaml_again != yaml) fault("to_yaml's text reads back as another document", yaml + "---\n" + yaml_again);
+    std::string json_again = to_json(again);
+    if (json_again != json) fault("to_yaml's text reads back with other JSON", json + "\n" + json_again);
     return 0;
 }
