@@ -1,6 +1,7 @@
-"""Collects every text the test suite loads (from_yaml_str, and the files
-of from_yaml_file) into DIR, one file per distinct text, named by its hash.
-scripts/fuzz --seed merges them into the corpora.
+"""Collects every text the test suite loads (from_yaml_str, the files of
+from_yaml_file, and the texts the test-only module reads, which exercise
+the front end more widely) into DIR, one file per distinct text, named by
+its hash. scripts/fuzz --seed merges them into the corpora.
 
     python fuzz/seed.py DIR [pytest args...]
 """
@@ -19,7 +20,8 @@ def main():
 
     def on_call(code, offset, callable_, arg0):
         name = getattr(callable_, "__name__", None)
-        if name == "from_yaml_str" and isinstance(arg0, str):
+        testing = getattr(callable_, "__module__", None) == "velmor._velmor_testing"
+        if (name == "from_yaml_str" or testing and name.startswith("load")) and isinstance(arg0, str):
             text = arg0.encode("utf-8", "surrogatepass")
         elif name == "from_yaml_file" and isinstance(arg0, str):
             try:
