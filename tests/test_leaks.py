@@ -32,13 +32,9 @@ def rss():
         return int(f.read().split()[1]) * PAGE
 
 
-def growth(action, rounds):
+def measure():
     gc.collect()
-    blocks, resident = sys.getallocatedblocks(), rss()
-    for _ in range(rounds):
-        action()
-    gc.collect()
-    return sys.getallocatedblocks() - blocks, rss() - resident
+    return sys.getallocatedblocks(), rss()
 
 
 def assert_flat(action, rounds=ROUNDS):
@@ -48,7 +44,13 @@ def assert_flat(action, rounds=ROUNDS):
     half = rounds // 2
     for _ in range(half):
         action()
-    blocks, resident = map(min, zip(growth(action, half), growth(action, half)))
+    marks = [measure()]
+    for _ in range(2):
+        for _ in range(half):
+            action()
+        marks.append(measure())
+    (b0, r0), (b1, r1), (b2, r2) = marks
+    blocks, resident = min(b1 - b0, b2 - b1), min(r1 - r0, r2 - r1)
     assert blocks < half // 2, f"{blocks} object blocks more after {half} rounds"
     assert resident < RSS_SLACK, f"{resident} bytes more resident after {half} rounds"
 
@@ -172,8 +174,11 @@ OBJECT_ERRORS = [
 )
 def test_errors_leave_nothing_behind(kind, error, action):
     def raising():
-        with pytest.raises(error):
+        try:
             action()
+        except error:
+            return
+        raise AssertionError(f"no {error.__name__}")
 
     # Each round of the alias bomb replays thousands of events.
     assert_flat(raising, rounds=200 if kind == "repetition limit" else ROUNDS)
