@@ -1,3 +1,7 @@
+import atexit
+import ctypes
+import gc
+import os
 import pathlib
 
 import pytest
@@ -28,3 +32,21 @@ def testing():
     """The test-only module with records of every field kind; absent from an
     installed wheel, where the tests that need it are skipped."""
     return pytest.importorskip("velmor._velmor_testing")
+
+
+def pytest_unconfigure(config):
+    """Under scripts/sanitize: LeakSanitizer's report, taken at exit while
+    the interpreter still holds every live object, so that only memory that
+    can no longer be reached, and so is never freed, is reported. The
+    process then ends with the sanitizer's exit code when there is any.
+
+    At exit no Python function runs but the one asking: the frames of
+    running functions lie in memory the sanitizer does not scan, so what
+    they alone hold would be reported too."""
+    if os.environ.get("VELMOR_LEAK_CHECK") == "1":
+        atexit.register(leak_check)
+
+
+def leak_check():
+    gc.collect()
+    ctypes.CDLL(None).__lsan_do_leak_check()

@@ -49,22 +49,30 @@ PyObject* exact_str(PyObject* s) {
     return PyUnicode_FromStringAndSize(p, n);
 }
 
-// Fills a newly allocated instance; takes over the references.
-void fill(PyObject* self, PyObject* type_name, PyObject* names, std::vector<PyObject*>& values) {
-    ObjectObj* o = as_obj(self);
-    o->type_name = type_name;
-    o->names = names;
-    o->count = Py_ssize_t(values.size());
-    if (!values.empty()) {
-        o->values = static_cast<PyObject**>(PyMem_Malloc(values.size() * sizeof(PyObject*)));
-        std::memcpy(o->values, values.data(), values.size() * sizeof(PyObject*));
-    }
-    values.clear();
-}
-
 void release_values(std::vector<PyObject*>& values) {
     for (PyObject* v : values) Py_XDECREF(v);
     values.clear();
+}
+
+// Fills a newly allocated instance; takes over the references. Without
+// memory for the values it releases them and leaves the instance empty (safe
+// to drop), with MemoryError set.
+bool fill(PyObject* self, PyObject* type_name, PyObject* names, std::vector<PyObject*>& values) {
+    ObjectObj* o = as_obj(self);
+    o->type_name = type_name;
+    o->names = names;
+    if (!values.empty()) {
+        o->values = static_cast<PyObject**>(PyMem_Malloc(values.size() * sizeof(PyObject*)));
+        if (o->values == nullptr) {
+            release_values(values);
+            PyErr_NoMemory();
+            return false;
+        }
+        std::memcpy(o->values, values.data(), values.size() * sizeof(PyObject*));
+    }
+    o->count = Py_ssize_t(values.size());
+    values.clear();
+    return true;
 }
 
 // --- Object.__new__ -----------------------------------------------------------
@@ -153,7 +161,10 @@ PyObject* object_new(PyTypeObject* cls, PyObject* args, PyObject* kwds) {
             release_values(values);
             return nullptr;
         }
-        fill(self, name.release(), names.release(), values);
+        if (!fill(self, name.release(), names.release(), values)) {
+            Py_DECREF(self);
+            return nullptr;
+        }
         return self;
     });
 }
@@ -520,7 +531,10 @@ static PyObject* new_from_class(PyObject* cls, PyObject* type_name, PyObject* na
             release_values(values);
             return nullptr;
         }
-        fill(self, Py_NewRef(type_name), Py_NewRef(names), values);
+        if (!fill(self, Py_NewRef(type_name), Py_NewRef(names), values)) {
+            Py_DECREF(self);
+            return nullptr;
+        }
         return self;
     }
     Ref dict(PyDict_New());
