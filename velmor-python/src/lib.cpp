@@ -304,15 +304,23 @@ struct Document {
     }
 
     static int contains(PyObject* self, PyObject* key) {
-        std::string_view text;
-        if (!str_arg(key, "name", text)) return -1;
-        Ref root(node(self));
-        return root ? object::contains_field(root.get(), key) : -1;
+        return guarded(
+            [&]() -> int {
+                std::string_view text;
+                if (!str_arg(key, "name", text)) return -1;
+                Ref root(node(self));
+                return root ? object::contains_field(root.get(), key) : -1;
+            },
+            -1);
     }
 
     static Py_ssize_t length(PyObject* self) {
-        Ref root(node(self));
-        return root ? object::field_count(root.get()) : -1;
+        return guarded(
+            [&]() -> Py_ssize_t {
+                Ref root(node(self));
+                return root ? object::field_count(root.get()) : -1;
+            },
+            Py_ssize_t(-1));
     }
 
     static PyObject* iter(PyObject* self) {

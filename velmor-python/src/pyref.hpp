@@ -85,29 +85,38 @@ private:
 // The fatal-error exception class (derives from BaseException).
 PyObject* fatal_error_type();
 
-// Runs `body` (which returns a new reference or nullptr with an exception
-// set); a C++ exception escaping it becomes the fatal-error exception.
-template <class F>
-PyObject* guarded(F&& body) noexcept {
+// Runs `body`, which returns its result or `failure` with an exception set; a
+// C++ exception escaping it becomes the fatal-error exception (or, for
+// memory exhaustion, MemoryError) and `failure`.
+template <class R, class F>
+R guarded(F&& body, R failure) noexcept {
     try {
         return body();
     } catch (const std::bad_alloc&) {
-        // An allocation of the interpreter's already set MemoryError.
+        // An allocation of the interpreter's may have set MemoryError already.
         if (!PyErr_Occurred()) PyErr_NoMemory();
     } catch (const std::exception& e) {
         try {
-            PyErr_SetString(fatal_error_type(), e.what());
+            PyObject* type = fatal_error_type();
+            PyErr_SetString(type ? type : PyExc_SystemError, e.what());
         } catch (...) {
             Py_FatalError("uncaught panic at ffi boundary");
         }
     } catch (...) {
         try {
-            PyErr_SetString(fatal_error_type(), "unknown C++ exception");
+            PyObject* type = fatal_error_type();
+            PyErr_SetString(type ? type : PyExc_SystemError, "unknown C++ exception");
         } catch (...) {
             Py_FatalError("uncaught panic at ffi boundary");
         }
     }
-    return nullptr;
+    return failure;
+}
+
+// The same for a body returning a new reference, nullptr on failure.
+template <class F>
+PyObject* guarded(F&& body) noexcept {
+    return guarded<PyObject*>(std::forward<F>(body), nullptr);
 }
 
 }  // namespace velmor::py

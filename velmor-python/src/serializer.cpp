@@ -8,17 +8,29 @@ namespace velmor::py {
 
 namespace {
 
+// The caches below are process-wide. A lock keeps them whole where the
+// interpreter lock does not (the module runs without it where it can); it is
+// never held while Python code runs.
+PyMutex cache_lock;
+
 // Strings made once per process for the static texts the model writes:
 // record type names and field keys. Interned, kept for the process.
 PyObject* static_str(const char* data, size_t size) {
     static std::unordered_map<const char*, PyObject*> cache;
+    PyMutex_Lock(&cache_lock);
     auto it = cache.find(data);
-    if (it != cache.end()) return it->second;
+    PyObject* found = it != cache.end() ? it->second : nullptr;
+    PyMutex_Unlock(&cache_lock);
+    if (found != nullptr) return found;
     PyObject* s = PyUnicode_FromStringAndSize(data, Py_ssize_t(size));
     if (s == nullptr) return nullptr;
     PyUnicode_InternInPlace(&s);
-    cache.emplace(data, s);
-    return s;
+    PyMutex_Lock(&cache_lock);
+    auto [pos, added] = cache.emplace(data, s);
+    found = pos->second;
+    PyMutex_Unlock(&cache_lock);
+    if (!added) Py_DECREF(s);  // another thread made it first
+    return found;
 }
 
 // The field-name tuple of a record type, made once per type (new reference).
@@ -28,8 +40,11 @@ PyObject* names_tuple(const char* type_name, const std::vector<const char*>& key
         PyObject* tuple;
     };
     static std::unordered_map<const char*, Entry> cache;
+    PyMutex_Lock(&cache_lock);
     auto it = cache.find(type_name);
-    if (it != cache.end() && it->second.keys == keys) return Py_NewRef(it->second.tuple);
+    PyObject* found = it != cache.end() && it->second.keys == keys ? Py_NewRef(it->second.tuple) : nullptr;
+    PyMutex_Unlock(&cache_lock);
+    if (found != nullptr) return found;
     PyObject* tuple = PyTuple_New(Py_ssize_t(keys.size()));
     if (tuple == nullptr) return nullptr;
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -42,7 +57,9 @@ PyObject* names_tuple(const char* type_name, const std::vector<const char*>& key
     }
     // One type name written with other keys is not expected; such a tuple
     // is used once and not cached.
-    if (it == cache.end()) cache.emplace(type_name, Entry{keys, Py_NewRef(tuple)});
+    PyMutex_Lock(&cache_lock);
+    if (cache.emplace(type_name, Entry{keys, tuple}).second) Py_INCREF(tuple);
+    PyMutex_Unlock(&cache_lock);
     return tuple;
 }
 
