@@ -78,7 +78,7 @@ def test_subinterpreters_get_an_import_error():
     assert "subinterpreters" in failure.msg
 
 
-def test_document_classes_stay_after_their_trees_are_built(samples):
+def test_document_classes_stay_after_their_trees_are_built(samples, tmp_path):
     # Building the first tree of each document kind makes the per-type class
     # of its root; it must not replace the document class of the same name.
     import subprocess
@@ -98,6 +98,7 @@ def test_document_classes_stay_after_their_trees_are_built(samples):
         "assert all(hasattr(c, 'from_yaml_str') for c in (again, zod.RepositoryConfiguration, zod.LicenseClassifications))\n"
         "print('ok')\n"
     )
-    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    # Away from the source tree, whose package has no built extension.
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, cwd=tmp_path)
     assert run.returncode == 0, run.stderr
     assert run.stdout.strip() == "ok"
