@@ -259,3 +259,20 @@ class TestValidation:
         with pytest.raises(ValueError) as info:
             load("categories: [{name: a}, {name: a}]")
         assert info.value.args == ("Field 'categories' is invalid: duplicate license category name: a",)
+
+
+def test_a_document_held_in_its_own_tree_is_collected(samples):
+    # The tree's lists are the caller's to change; a cycle back to the
+    # document must not keep both alive forever.
+    freed = []
+
+    class Marker:
+        def __del__(self):
+            freed.append(True)
+
+    doc = RepositoryConfiguration.from_yaml_file(str(samples / "repository-configuration.yml"))
+    doc.snippet_choices.append(doc)
+    doc.snippet_choices.append(Marker())
+    del doc
+    gc.collect()
+    assert freed == [True]

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -113,7 +114,7 @@ bool read_file(std::string_view path, std::string& out) {
 struct DocObj {
     PyObject_HEAD
     void* model;
-    PyObject* node_cache;  // the root Object of the tree, set at most once
+    PyObject* node_cache;  // the root Object of the tree, set at most once (atomically)
     size_t text_size;      // of the text read: sizes the output buffers
 };
 
@@ -126,18 +127,19 @@ struct StrBuffer {
 
     static char* grow(void* owner, size_t capacity) {
         StrBuffer& b = *static_cast<StrBuffer*>(owner);
-        if (b.str == nullptr) b.str = PyUnicode_New(Py_ssize_t(capacity), 127);
-        else if (PyUnicode_Resize(&b.str, Py_ssize_t(capacity)) < 0) b.str = nullptr;
-        return b.str ? static_cast<char*>(PyUnicode_DATA(b.str)) : nullptr;
+        if (b.str == nullptr) {
+            b.str = PyUnicode_New(Py_ssize_t(capacity), 127);
+            if (b.str == nullptr) return nullptr;
+        } else if (PyUnicode_Resize(&b.str, Py_ssize_t(capacity)) < 0) {
+            return nullptr;  // the str stays as it was, released with the buffer
+        }
+        return static_cast<char*>(PyUnicode_DATA(b.str));
     }
 
     // The str of the first `size` bytes written.
     PyObject* finish(std::string_view text, bool ascii) {
         if (!ascii) return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "strict");
-        if (PyUnicode_Resize(&str, Py_ssize_t(text.size())) < 0) {
-            str = nullptr;
-            return nullptr;
-        }
+        if (PyUnicode_Resize(&str, Py_ssize_t(text.size())) < 0) return nullptr;
         return std::exchange(str, nullptr);
     }
 };
@@ -184,7 +186,6 @@ struct Document {
                 return nullptr;
             std::string_view text;
             if (!str_arg(s, "s", text)) return nullptr;
-            Ref keep = Ref::borrow(s);  // the text is read in place
             return load(text);
         });
     }
@@ -203,19 +204,29 @@ struct Document {
     }
 
     // The root of the node tree, built on first use (new reference).
+    static PyObject* cached_node(PyObject* self) {
+        return __atomic_load_n(&reinterpret_cast<DocObj*>(self)->node_cache, __ATOMIC_ACQUIRE);
+    }
+
     static PyObject* node(PyObject* self) {
-        DocObj* d = reinterpret_cast<DocObj*>(self);
-        if (d->node_cache == nullptr) {
+        PyObject* root = cached_node(self);
+        if (root == nullptr) {
             GcPause pause;
             Serializer s;
             Codec<Root>::write(model(self), s, Codec<Root>::hint);
-            PyObject* root = s.result();
-            if (root == nullptr) return nullptr;
-            // Another thread may have stored a tree meanwhile; the first wins.
-            if (d->node_cache == nullptr) d->node_cache = root;
-            else Py_DECREF(root);
+            PyObject* built = s.result();
+            if (built == nullptr) return nullptr;
+            // Threads may build trees at the same time: the first one stored
+            // wins, and every caller gets it.
+            PyObject* expected = nullptr;
+            if (__atomic_compare_exchange_n(&reinterpret_cast<DocObj*>(self)->node_cache, &expected, built, false,
+                                            __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+                root = built;
+            } else {
+                Py_DECREF(built);
+                root = expected;
+            }
         }
-        PyObject* root = d->node_cache;
         if (!object::is_object(root)) {
             raise_not_instance(root, "Object");
             return nullptr;
@@ -252,13 +263,12 @@ struct Document {
     static PyObject* to_dict(PyObject* self, PyObject*) {
         return guarded([&]() -> PyObject* {
             GcPause pause;
-            DocObj* d = reinterpret_cast<DocObj*>(self);
-            if (d->node_cache != nullptr) {
+            if (cached_node(self) != nullptr) {
                 Ref root(node(self));
                 return root ? object::to_dict(root.get()) : nullptr;
             }
             // Without a tree yet, the plain form is written straight from the
-            // model: the same dicts and lists, in half the work.
+            // model: the same dicts and lists, without building Objects first.
             Serializer s(/*plain=*/true);
             Codec<Root>::write(model(self), s, Codec<Root>::hint);
             return s.result();
@@ -281,7 +291,7 @@ struct Document {
 
     static PyObject* dir(PyObject* self, PyObject*) {
         return guarded([&]() -> PyObject* {
-            Ref head(object::dir_list(nullptr, kDocumentDirNames, 7));
+            Ref head(object::dir_list(nullptr, kDocumentDirNames, std::size(kDocumentDirNames)));
             if (!head) return nullptr;
             Ref root(node(self));
             if (!root) return nullptr;
@@ -341,9 +351,8 @@ struct Document {
 
     static PyObject* getattro(PyObject* self, PyObject* attr) {
         return guarded([&]() -> PyObject* {
-            PyObject* r = PyObject_GenericGetAttr(self, attr);
-            if (r != nullptr || !PyErr_ExceptionMatches(PyExc_AttributeError)) return r;
-            PyErr_Clear();
+            PyObject* r = generic_getattr_or_null(self, attr);
+            if (r != nullptr || PyErr_Occurred()) return r;
             if (!PyUnicode_Check(attr)) {
                 raise_not_instance(attr, "str");
                 add_note_processing("name");
@@ -354,9 +363,16 @@ struct Document {
         });
     }
 
+    // The tree is the caller's to change: a list in it may come to hold the
+    // document itself, and the collector must see that cycle to free it.
     static int traverse(PyObject* self, visitproc visit, void* arg) {
-        // The tree holds nothing that refers back to its document.
         Py_VISIT(Py_TYPE(self));
+        Py_VISIT(cached_node(self));
+        return 0;
+    }
+
+    static int clear(PyObject* self) {
+        Py_CLEAR(reinterpret_cast<DocObj*>(self)->node_cache);
         return 0;
     }
 
@@ -393,6 +409,7 @@ struct Document {
         {Py_tp_getattro, reinterpret_cast<void*>(getattro)},
         {Py_tp_methods, methods},
         {Py_tp_traverse, reinterpret_cast<void*>(traverse)},
+        {Py_tp_clear, reinterpret_cast<void*>(clear)},
         {Py_tp_dealloc, reinterpret_cast<void*>(dealloc)},
         {0, nullptr},
     };
@@ -479,9 +496,8 @@ bool module_body(PyObject* module) {
     Ref sys(PyImport_ImportModule("sys"));
     if (!sys) return false;
     Ref modules(PyObject_GetAttrString(sys.get(), "modules"));
-    if (!modules || PyObject_SetItem(modules.get(), Ref(PyUnicode_FromString("velmor._velmor.zod")).get(),
-                                     zod.get()) < 0)
-        return false;
+    Ref key(PyUnicode_FromString("velmor._velmor.zod"));
+    if (!modules || !key || PyObject_SetItem(modules.get(), key.get(), zod.get()) < 0) return false;
     return object::register_known_classes(zod.get(), KNOWN_CLASS_NAMES, kKnownClassCount);
 }
 

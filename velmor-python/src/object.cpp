@@ -21,17 +21,6 @@ ObjectObj* as_obj(PyObject* o) { return reinterpret_cast<ObjectObj*>(o); }
 PyObject* object_type_ptr = nullptr;
 PyObject* registry = nullptr;  // type name (str) -> per-type class, for the process
 
-// The generic lookup without raising AttributeError when nothing is found.
-PyObject* generic_getattr_or_null(PyObject* self, PyObject* name) {
-#if PY_VERSION_HEX < 0x030F0000
-    return _PyObject_GenericGetAttrWithDict(self, name, nullptr, 1);
-#else
-    PyObject* r = PyObject_GenericGetAttr(self, name);
-    if (r == nullptr && PyErr_ExceptionMatches(PyExc_AttributeError)) PyErr_Clear();
-    return r;
-#endif
-}
-
 // The UTF-8 text of a str that is known to encode (field and type names).
 std::string_view utf8(PyObject* s) {
     Py_ssize_t n;
@@ -245,9 +234,10 @@ PyObject* object_richcompare(PyObject* self, PyObject* other, int op) {
 PyObject* get_type_name(PyObject* self, void*) { return Py_NewRef(as_obj(self)->type_name); }
 
 const char* const kObjectDirNames[] = {"__type__", "keys", "values", "items", "to_dict", "to_json", "to_yaml"};
+constexpr size_t kObjectDirCount = sizeof(kObjectDirNames) / sizeof(kObjectDirNames[0]);
 
 PyObject* m_dir(PyObject* self, PyObject*) {
-    return guarded([&] { return dir_list(self, kObjectDirNames, 7); });
+    return guarded([&] { return dir_list(self, kObjectDirNames, kObjectDirCount); });
 }
 PyObject* m_keys(PyObject* self, PyObject*) {
     return guarded([&] { return field_names_list(self); });

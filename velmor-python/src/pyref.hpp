@@ -48,6 +48,19 @@ inline Ref str(std::string_view s) {
     return Ref(PyUnicode_FromStringAndSize(s.data(), Py_ssize_t(s.size())));
 }
 
+// The interpreter's generic attribute lookup, without raising AttributeError
+// when nothing is found (nullptr and no exception): the fallbacks to fields
+// are the common case and should not pay for an exception.
+inline PyObject* generic_getattr_or_null(PyObject* self, PyObject* name) {
+#if PY_VERSION_HEX < 0x030F0000
+    return _PyObject_GenericGetAttrWithDict(self, name, nullptr, 1);
+#else
+    PyObject* r = PyObject_GenericGetAttr(self, name);
+    if (r == nullptr && PyErr_ExceptionMatches(PyExc_AttributeError)) PyErr_Clear();
+    return r;
+#endif
+}
+
 // Adds "while processing '{name}'" to the pending exception; a failure to
 // add the note is ignored.
 void add_note_processing(const char* name);

@@ -139,8 +139,7 @@ bool Serializer::end_record() {
     if (failed_) return false;
     Frame f = std::move(stack_.back());
     stack_.pop_back();
-    PyObject* type_name = static_str(f.name, f.name_size);
-    Ref names(type_name ? names_tuple(f.name, f.keys) : nullptr);
+    Ref names(names_tuple(f.name, f.keys));
     if (!names) {
         release(f);
         return fail();
@@ -153,6 +152,11 @@ bool Serializer::end_record() {
         release(f);
         if (!ok) Py_CLEAR(dict);
         return value(dict);
+    }
+    PyObject* type_name = static_str(f.name, f.name_size);
+    if (type_name == nullptr) {
+        release(f);
+        return fail();
     }
     PyObject* obj = object::make_object(type_name, names.get(), f.items);
     return value(obj);

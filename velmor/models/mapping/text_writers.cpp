@@ -164,7 +164,8 @@ bool JsonWriter::boolean(bool v) {
     return true;
 }
 
-bool JsonWriter::i64(int64_t v) {
+template <class Int>
+bool JsonWriter::integer(Int v) {
     if (failed_) return false;
     before_value();
     char* p = reserve(24);
@@ -172,13 +173,8 @@ bool JsonWriter::i64(int64_t v) {
     return true;
 }
 
-bool JsonWriter::u64(uint64_t v) {
-    if (failed_) return false;
-    before_value();
-    char* p = reserve(24);
-    size_ += size_t(std::to_chars(p, p + 24, v).ptr - p);
-    return true;
-}
+bool JsonWriter::i64(int64_t v) { return integer(v); }
+bool JsonWriter::u64(uint64_t v) { return integer(v); }
 
 bool JsonWriter::f64(double v) {
     if (failed_) return false;
@@ -255,17 +251,15 @@ bool YamlWriter::scalar(std::string_view text, yaml_scalar_style_t style) {
     return emit(e);
 }
 
-bool YamlWriter::i64(int64_t v) {
+template <class Int>
+bool YamlWriter::integer(Int v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return plain(std::string_view(buf, size_t(r.ptr - buf)));
 }
 
-bool YamlWriter::u64(uint64_t v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return plain(std::string_view(buf, size_t(r.ptr - buf)));
-}
+bool YamlWriter::i64(int64_t v) { return integer(v); }
+bool YamlWriter::u64(uint64_t v) { return integer(v); }
 
 bool YamlWriter::f64(double v) {
     std::string s;

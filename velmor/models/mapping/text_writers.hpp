@@ -64,6 +64,8 @@ private:
     void grow(size_t extra);
     void put(char c) { *reserve(1) = c, ++size_; }
     void put(std::string_view s);
+    template <class Int>
+    bool integer(Int v);
     void before_value();
     void newline_indent(size_t depth);
     bool open(char c);
@@ -115,6 +117,8 @@ private:
     bool emit(yaml_event_t& event);
     bool scalar(std::string_view text, yaml_scalar_style_t style);
     bool plain(std::string_view text) { return scalar(text, YAML_PLAIN_SCALAR_STYLE); }
+    template <class Int>
+    bool integer(Int v);
     bool begin_mapping();
     bool end_mapping();
 
