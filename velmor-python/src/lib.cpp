@@ -15,6 +15,7 @@
 #include "pyref.hpp"
 #include "serializer.hpp"
 #include "velmor/models/mapping/document.hpp"
+#include "velmor/models/mapping/scalar.hpp"
 #include "velmor/models/mapping/text_writers.hpp"
 #include "velmor/models/model.hpp"
 #include "velmor/models/zod/license_classifications.hpp"
@@ -26,44 +27,6 @@ namespace velmor::py {
 namespace {
 
 // --- files ------------------------------------------------------------------
-
-bool valid_utf8(const unsigned char* s, size_t n) {
-    size_t i = 0;
-    while (i < n) {
-        // ASCII runs, eight bytes at a time.
-        while (i + 8 <= n) {
-            uint64_t chunk;
-            std::memcpy(&chunk, s + i, 8);
-            if (chunk & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i >= n) break;
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        uint32_t cp, min;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2, cp = c & 0x1F, min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3, cp = c & 0x0F, min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4, cp = c & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + len > n) return false;
-        for (size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
 
 void raise_os_error(int err) {
     char buf[256];
@@ -102,7 +65,7 @@ bool read_file(std::string_view path, std::string& out) {
         out.append(buf, size_t(got));
     }
     ::close(fd);
-    if (!valid_utf8(reinterpret_cast<const unsigned char*>(out.data()), out.size())) {
+    if (!valid_utf8(out)) {
         PyErr_SetString(PyExc_OSError, "stream did not contain valid UTF-8");
         return false;
     }
