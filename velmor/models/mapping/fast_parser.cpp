@@ -126,7 +126,8 @@ uint64_t count_continuation(const char* p, const char* q) {
     while (q - p >= 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
-        n += uint64_t(__builtin_popcountll(w & ~(w << 1) & kHigh));
+        // One bit per continuation byte, summed by the multiplication.
+        n += (((w & ~(w << 1) & kHigh) >> 7) * kOnes) >> 56;
         p += 8;
     }
     for (; p < q; ++p) n += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
@@ -185,7 +186,7 @@ bool FastParser::takes_text(std::string_view text) { return classify_text(text) 
 
 FastParser::FastParser(std::string_view text)
     : base_(text.data()), end_(text.data() + text.size()), p_(text.data()), line_start_(text.data()),
-      counted_to_(text.data()), state_(State::StreamStart) {
+      state_(State::StreamStart) {
     int kind = classify_text(text);
     ascii_ = kind == 1;
     done_ = kind == 0;
@@ -217,22 +218,8 @@ bool FastParser::blankz(size_t k) const {
 
 bool FastParser::is_break_at(size_t k) const { return is_break(at(k)); }
 
-uint64_t FastParser::index_at(const char* q) {
-    if (ascii_) return uint64_t(q - base_);
-    continuation_ += count_continuation(counted_to_, q);
-    counted_to_ = q;
-    return uint64_t(q - base_) - continuation_;
-}
-
-Mark FastParser::mark() {
-    if (ascii_) return Mark{uint64_t(p_ - base_), line_, uint32_t(p_ - line_start_)};
-    if (!line_counted_) {
-        index_at(line_start_);
-        line_continuation_ = continuation_;
-        line_counted_ = true;
-    }
-    uint64_t index = index_at(p_);
-    return Mark{index, line_, uint32_t(uint64_t(p_ - line_start_) - (continuation_ - line_continuation_))};
+void FastParser::count(const char* from, const char* to) {
+    if (!ascii_) continuation_ += count_continuation(from, to);
 }
 
 void FastParser::skip_line() {
@@ -240,7 +227,7 @@ void FastParser::skip_line() {
     else ++p_;
     ++line_;
     line_start_ = p_;
-    line_counted_ = false;
+    line_continuation_ = continuation_;
 }
 
 // --- tokens -----------------------------------------------------------------
@@ -379,7 +366,7 @@ void FastParser::fetch_next_token() {
 void FastParser::stale_simple_keys() {
     for (SimpleKey& k : simple_keys_) {
         if (k.possible &&
-            (k.mark.line < line_ || (p_ - k.at > 1024 && k.mark.index + 1024 < index_at(p_)))) {
+            (k.mark.line < line_ || (p_ - k.at > 1024 && k.mark.index + 1024 < mark().index))) {
             if (k.required) throw Bail{};
             k.possible = false;
         }
@@ -447,7 +434,7 @@ void FastParser::fetch_stream_end() {
         ++m.line;
         ++line_;
         line_start_ = p_;
-        line_counted_ = false;
+        line_continuation_ = continuation_;
     }
     unroll_indent(-1, m);
     remove_simple_key();
@@ -525,7 +512,9 @@ void FastParser::scan_to_next_token() {
         const bool tabs = flow_level_ != 0 || !simple_key_allowed_;
         while (p_ < end_ && (*p_ == ' ' || (tabs && *p_ == '\t'))) ++p_;
         if (p_ < end_ && *p_ == '#') {
+            const char* comment = p_;
             while (p_ < end_ && !is_break(*p_)) ++p_;
+            count(comment, p_);
         }
         if (p_ < end_ && is_break(*p_)) {
             skip_line();
@@ -562,7 +551,9 @@ void FastParser::scan_block_scalar(bool literal) {
     }
     while (is_blank(at(0))) skip();
     if (at(0) == '#') {
+        const char* comment = p_;
         while (!is_breakz(at(0))) skip();
+        count(comment, p_);
     }
     if (!is_breakz(at(0))) throw Bail{};
     if (is_break(at(0))) skip_line();
@@ -580,7 +571,7 @@ void FastParser::scan_block_scalar(bool literal) {
         int64_t max_indent = 0;
         for (;;) {
             while ((indent == 0 || int64_t(p_ - line_start_) < indent) && at(0) == ' ') skip();
-            int64_t column = ascii_ ? int64_t(p_ - line_start_) : int64_t(mark().column);
+            const int64_t column = mark().column;
             if (column > max_indent) max_indent = column;
             if ((indent == 0 || column < indent) && at(0) == '\t') throw Bail{};
             if (!is_break(at(0))) break;
@@ -594,7 +585,7 @@ void FastParser::scan_block_scalar(bool literal) {
         }
     };
     breaks();
-    while (!at_end() && (ascii_ ? int64_t(p_ - line_start_) : int64_t(mark().column)) == indent) {
+    while (!at_end() && int64_t(mark().column) == indent) {
         const bool trailing_blank = is_blank(*p_);
         if (!literal && leading_break && !leading_blank && !trailing_blank) {
             if (trailing == 0) s.push_back(' ');
@@ -608,6 +599,7 @@ void FastParser::scan_block_scalar(bool literal) {
         const char* q = p_;
         while (q < end_ && !is_break(*q)) ++q;
         s.append(p_, size_t(q - p_));
+        count(p_, q);
         p_ = q;
         if (p_ < end_) {
             skip_line();
@@ -647,6 +639,7 @@ bool FastParser::scan_simple_quoted(bool single, const Mark& start) {
     t.start = start;
     t.text = std::string_view(p_ + 1, size_t(q - p_ - 1));
     tokens_.push_back(t);
+    count(p_ + 1, q);
     p_ = q + 1;
     return true;
 }
@@ -721,6 +714,7 @@ void FastParser::scan_flow_scalar(bool single) {
             } else {
                 s.push_back(c);
                 ++p_;
+                continuation_ += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
             }
         }
         if (at(0) == quote) break;
@@ -788,6 +782,7 @@ void FastParser::scan_plain_scalar() {
             if (blankz(1)) break;
             ++p_;
         }
+        count(run, p_);
         if (p_ != run) {
             if (leading_blanks) {
                 // A folded line: the text is built from here on.

@@ -58,8 +58,11 @@ private:
     bool at_end() const { return p_ >= end_; }
     bool blankz(size_t k) const;
     bool is_break_at(size_t k) const;
-    Mark mark();
-    uint64_t index_at(const char* q);
+    Mark mark() const {
+        return Mark{uint64_t(p_ - base_) - continuation_, line_,
+                    uint32_t(uint64_t(p_ - line_start_) - (continuation_ - line_continuation_))};
+    }
+    void count(const char* from, const char* to);  // passed [from, to)
     void skip() { ++p_; }  // one ASCII character
     void skip_line();      // one line break, CRLF as one
 
@@ -123,14 +126,12 @@ private:
     bool ascii_;
 
     // Line and character accounting: marks count characters, so the
-    // continuation bytes of UTF-8 sequences before a position are counted
-    // (incrementally, marks are taken at increasing positions).
+    // continuation bytes of UTF-8 sequences passed are counted as the scan
+    // goes (not at all in ASCII text).
     uint32_t line_ = 0;
     const char* line_start_;
-    const char* counted_to_;
-    uint64_t continuation_ = 0;  // continuation bytes before counted_to_
-    uint64_t line_continuation_ = 0;
-    bool line_counted_ = false;
+    uint64_t continuation_ = 0;       // before p_
+    uint64_t line_continuation_ = 0;  // before line_start_
 
     // Scanner.
     std::vector<Token> tokens_;
