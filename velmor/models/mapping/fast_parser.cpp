@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmor {
 
 enum class FastParser::Tok : uint8_t {
@@ -101,17 +105,48 @@ void append_utf8(std::string& s, uint32_t v) {
     }
 }
 
-// Bytes that end a run of ordinary characters in a plain scalar, in the
-// block context and (with the flow indicators) in the flow context.
-struct PlainStops {
-    bool block[256] = {};
-    bool flow[256] = {};
-    constexpr PlainStops() {
-        for (unsigned char c : {' ', '\t', '\n', '\r', ':'}) block[c] = flow[c] = true;
-        for (unsigned char c : {',', '[', ']', '{', '}'}) flow[c] = true;
+unsigned popcount16(unsigned x) {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return (x + (x >> 8)) & 0x1Fu;
+}
+
+// The first byte in [p, end) that is a blank or a line break (with `Blanks`;
+// in text the fast path takes, those are the bytes up to 0x20) or one of
+// `Stops`; `end` when there is none. Adds the UTF-8 continuation bytes
+// before it to `*continuation` unless that is null. Sixteen bytes at a time
+// where SSE2 is.
+template <bool Blanks, char... Stops>
+const char* find_stop(const char* p, const char* end, uint64_t* continuation) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i m = _mm_setzero_si128();
+        if constexpr (Blanks) m = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v);
+        ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(Stops)))), ...);
+        const unsigned mask = unsigned(_mm_movemask_epi8(m));
+        unsigned cont = 0;
+        if (continuation != nullptr && _mm_movemask_epi8(v) != 0) {
+            cont = unsigned(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)))));
+        }
+        if (mask != 0) {
+            const unsigned at = unsigned(__builtin_ctz(mask));
+            if (cont != 0) *continuation += popcount16(cont & ((1u << at) - 1));
+            return p + at;
+        }
+        if (cont != 0) *continuation += popcount16(cont);
+        p += 16;
     }
-};
-constexpr PlainStops kPlainStops;
+#endif
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if ((Blanks && c <= 0x20) || ((c == static_cast<unsigned char>(Stops)) || ...)) return p;
+        if (continuation != nullptr) *continuation += (c & 0xC0) == 0x80;
+    }
+    return end;
+}
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHigh = 0x8080808080808080ull;
@@ -142,6 +177,19 @@ int classify_text(std::string_view text) {
     bool ascii = true;
     size_t i = 0;
     while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while they are printable ASCII, tab, LF or CR.
+        while (i + 16 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+            const __m128i allowed = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+            const __m128i bad = _mm_or_si128(_mm_andnot_si128(allowed, control), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+            if ((_mm_movemask_epi8(bad) | _mm_movemask_epi8(v)) != 0) break;
+            i += 16;
+        }
+#endif
         // Eight bytes at a time while they are printable ASCII or LF.
         while (i + 8 <= n) {
             uint64_t w;
@@ -622,24 +670,19 @@ void FastParser::scan_block_scalar(bool literal) {
 // A quoted scalar on one line without escapes, taken in place; false when
 // it needs the full scan.
 bool FastParser::scan_simple_quoted(bool single, const Mark& start) {
-    const char quote = single ? '\'' : '"';
-    const char* q = p_ + 1;
-    for (;; ++q) {
-        if (q >= end_) return false;
-        char c = *q;
-        if (c == quote) {
-            if (single && q + 1 < end_ && q[1] == '\'') return false;
-            break;
-        }
-        if ((c == '\\' && !single) || is_break(c)) return false;
-    }
+    uint64_t continuation = 0;
+    uint64_t* counted = ascii_ ? nullptr : &continuation;
+    const char* q = single ? find_stop<false, '\'', '\n', '\r'>(p_ + 1, end_, counted)
+                           : find_stop<false, '"', '\\', '\n', '\r'>(p_ + 1, end_, counted);
+    if (q >= end_ || is_break(*q) || *q == '\\') return false;
+    if (single && q + 1 < end_ && q[1] == '\'') return false;
     Token t;
     t.type = Tok::Scalar;
     t.style = single ? Style::SingleQuoted : Style::DoubleQuoted;
     t.start = start;
     t.text = std::string_view(p_ + 1, size_t(q - p_ - 1));
     tokens_.push_back(t);
-    count(p_ + 1, q);
+    continuation_ += continuation;
     p_ = q + 1;
     return true;
 }
@@ -762,7 +805,7 @@ void FastParser::scan_plain_scalar() {
     std::string* buf = nullptr;  // the text once a line was folded
     const int64_t indent = indent_ + 1;
     const bool flow = flow_level_ != 0;
-    const bool* stops = flow ? kPlainStops.flow : kPlainStops.block;
+    uint64_t* const counted = ascii_ ? nullptr : &continuation_;
     bool leading_blanks = false;
     size_t trailing = 0;
     const char* ws_begin = nullptr;  // blanks on the same line since the last text
@@ -774,7 +817,8 @@ void FastParser::scan_plain_scalar() {
         if (at(0) == '#') break;
         const char* run = p_;
         for (;;) {
-            while (p_ < end_ && !stops[static_cast<unsigned char>(*p_)]) ++p_;
+            p_ = flow ? find_stop<true, ':', ',', '[', ']', '{', '}'>(p_, end_, counted)
+                      : find_stop<true, ':'>(p_, end_, counted);
             if (p_ >= end_ || *p_ != ':') break;
             const char next = at(1);
             if (flow && (next == ',' || next == '?' || next == '[' || next == ']' || next == '{' || next == '}'))
@@ -782,7 +826,6 @@ void FastParser::scan_plain_scalar() {
             if (blankz(1)) break;
             ++p_;
         }
-        count(run, p_);
         if (p_ != run) {
             if (leading_blanks) {
                 // A folded line: the text is built from here on.
