@@ -35,20 +35,12 @@ void raise_os_error(int err) {
     PyErr_SetString(PyExc_OSError, msg.c_str());
 }
 
-// Reads the whole file; the interpreter lock stays held.
-bool read_file(std::string_view path, std::string& out) {
-    if (path.find('\0') != std::string_view::npos) {
-        PyErr_SetString(PyExc_OSError, "file name contained an unexpected NUL byte");
-        return false;
-    }
-    std::string p(path);
+// Reads the whole file into `out`: 0, or the errno of the failure.
+int read_all(const std::string& path, std::string& out) {
     int fd;
-    do fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        raise_os_error(errno);
-        return false;
-    }
+    if (fd < 0) return errno;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(size_t(st.st_size));
     char buf[1 << 16];
@@ -58,14 +50,33 @@ bool read_file(std::string_view path, std::string& out) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
-            raise_os_error(err);
-            return false;
+            return err;
         }
         if (got == 0) break;
         out.append(buf, size_t(got));
     }
     ::close(fd);
-    if (!valid_utf8(out)) {
+    return 0;
+}
+
+// Reads the whole file, with the interpreter lock released while it waits.
+bool read_file(std::string_view path, std::string& out) {
+    if (path.find('\0') != std::string_view::npos) {
+        PyErr_SetString(PyExc_OSError, "file name contained an unexpected NUL byte");
+        return false;
+    }
+    const std::string p(path);
+    int err = 0;
+    bool utf8 = true;
+    without_interpreter_lock([&] {
+        err = read_all(p, out);
+        if (err == 0) utf8 = valid_utf8(out);
+    });
+    if (err != 0) {
+        raise_os_error(err);
+        return false;
+    }
+    if (!utf8) {
         PyErr_SetString(PyExc_OSError, "stream did not contain valid UTF-8");
         return false;
     }
@@ -122,16 +133,23 @@ struct Document {
     }
     static Root& model(PyObject* self) { return *static_cast<Root*>(reinterpret_cast<DocObj*>(self)->model); }
 
-    // Parses, validates and wraps the model in a new document.
+    // Parses, validates and wraps the model in a new document. Parsing and
+    // validating touch no Python object (the text stays alive with the
+    // caller's argument), so other threads run meanwhile.
     static PyObject* load(std::string_view text) {
         auto root = std::make_unique<Root>();
         std::string error;
-        if (!read_document(text, *root, error)) {
+        bool loaded = false;
+        without_interpreter_lock([&] {
+            loaded = read_document(text, *root, error);
+            if (!loaded) return;
+            if (auto invalid = models::Model<Root>::validate(*root)) {
+                error = invalid->display();
+                loaded = false;
+            }
+        });
+        if (!loaded) {
             PyErr_SetString(PyExc_ValueError, error.c_str());
-            return nullptr;
-        }
-        if (auto invalid = models::Model<Root>::validate(*root)) {
-            PyErr_SetString(PyExc_ValueError, invalid->display().c_str());
             return nullptr;
         }
         PyTypeObject* tp = reinterpret_cast<PyTypeObject*>(type);
