@@ -356,6 +356,8 @@ RESULT_ERRORS = [
     ("{advisor: {name: a}, summary: {start_time: s}}", ".summary", "missing field `end_time`", "{start_time: s}"),
     ("{advisor: {name: a}, summary: {start_time: s, start_time: s}}", ".summary",
      "duplicate field `start_time`", "{start_time: s,"),
+    ("{advisor: {name: a}, summary: {start_time: s, end_time: e, end_time: ~}}", ".summary",
+     "duplicate field `end_time`", "{start_time: s,"),
     ("{advisor: {name: a}, summary: {start_time: s, end_time: e, issues: [], issues: []}}", ".summary",
      "duplicate field `issues`", "{start_time: s,"),
     ("{advisor: {name: a}, summary: {start_time: s, end_time: e, duration: 3}}", ".summary",
