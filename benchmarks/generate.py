@@ -9,9 +9,9 @@ sequences, plain scalars where they are safe, double quotes where a plain
 scalar would read as something else (a number, a boolean, a timestamp) and,
 now and then, single-quoted texts and literal or folded block texts. The
 document grows by repeating the elements of its long lists (violations,
-nested repositories, and the configuration's excludes, resolutions,
-curations, package configurations, licence and snippet choices) until each
-list has used its share of the target size. The same seed, kind and size
+advisor results, nested repositories, and the configuration's excludes,
+resolutions, curations, package configurations, licence and snippet
+choices) until each list has used its share of the target size. The same seed, kind and size
 always give the same bytes.
 
 --check reads the written file back with PyYAML, checks its shape against
@@ -101,6 +101,8 @@ def scalar(v) -> str:
         return "false"
     if isinstance(v, int):
         return str(v)
+    if isinstance(v, float):
+        return repr(v)
     if isinstance(v, DQ):
         return double_quoted(v)
     if isinstance(v, SQ) and "\n" not in v:
@@ -294,9 +296,14 @@ class Words:
         return self.pick(["{d}/**", "**/{w}/**", "{d}/{w}/*.{e}", "**/*.{e}", "{d}/{w}-*/**", "{w}/**/test/**"]).format(
             d=self.pick(PATH_DIRS), w=self.pick(WORDS), e=self.pick(EXTS))
 
-    def timestamp(self, base: float = 1_790_000_000.0) -> str:
-        t = base + self.r.randrange(0, 86400 * 300)
+    def timestamp(self, base: float = 1_790_000_000.0, spread: int = 86400 * 300) -> str:
+        t = base + self.r.randrange(0, spread)
         return time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(t)) + ".%03dZ" % self.r.randrange(1000)
+
+    def span(self, seconds: int) -> tuple[str, str]:
+        """A start and an end up to `seconds` later."""
+        start = 1_790_000_000.0 + self.r.randrange(0, 86400 * 300)
+        return self.timestamp(start, 1), self.timestamp(start + 1, seconds)
 
     def sentence(self, lo: int = 6, hi: int = 18) -> str:
         words = [self.pick(WORDS) for _ in range(self.r.randrange(lo, hi))]
@@ -385,11 +392,14 @@ def rule_violation_resolution(w: Words) -> dict:
     return {"message": msg, "reason": w.pick(RULE_VIOLATION_RESOLUTION_REASONS), "comment": w.comment()}
 
 
+def vulnerability_id(w: Words) -> str:
+    return w.pick([f"CVE-{w.r.randrange(2014, 2027)}-{w.r.randrange(1000, 60000)}",
+                   f"GHSA-{w.hexid(16)[:4]}-{w.hexid(16)[:4]}-{w.hexid(16)[:4]}",
+                   f"sonatype-{w.r.randrange(2018, 2027)}-{w.r.randrange(1, 9999):04d}"])
+
+
 def vulnerability_resolution(w: Words) -> dict:
-    vid = w.pick([f"CVE-{w.r.randrange(2014, 2027)}-{w.r.randrange(1000, 60000)}",
-                  f"GHSA-{w.hexid(16)[:4]}-{w.hexid(16)[:4]}-{w.hexid(16)[:4]}",
-                  f"sonatype-{w.r.randrange(2018, 2027)}-{w.r.randrange(1, 9999):04d}"])
-    return {"id": vid, "reason": w.pick(VULNERABILITY_RESOLUTION_REASONS), "comment": w.comment()}
+    return {"id": vulnerability_id(w), "reason": w.pick(VULNERABILITY_RESOLUTION_REASONS), "comment": w.comment()}
 
 
 def package_curation(w: Words) -> dict:
@@ -561,9 +571,125 @@ def environment(w: Words) -> dict:
     }
 
 
+def issue(w: Words, source: str) -> dict:
+    return {"timestamp": DQ(w.timestamp()), "source": source,
+            "message": DQ(w.pick([f"Request to {source} failed: HTTP 429 Too Many Requests.",
+                                  f"No data for {w.ident()}.", w.sentence(5, 12)])),
+            "severity": DQ(w.pick(SEVERITIES))}
+
+
+# Advisors and what they can report; OSV answers for every package.
+ADVISORS = {"OSV": ["VULNERABILITIES"], "VulnerableCode": ["VULNERABILITIES"], "OssIndex": ["VULNERABILITIES"],
+            "GitHubDefects": ["DEFECTS"]}
+CVSS_METRICS = [("AV", "NALP"), ("AC", "LH"), ("PR", "NLH"), ("UI", "NR"), ("S", "UC"), ("C", "HLN"), ("I", "HLN"),
+                ("A", "HLN")]
+
+
+def advisor_settings() -> dict:
+    return {
+        "OSV": {"serverUrl": "https://api.osv.dev"},
+        "VulnerableCode": {"serverUrl": "https://public.vulnerablecode.io", "readTimeout": 40},
+        "GitHubDefects": {"endpointUrl": "https://api.github.com/graphql", "labelFilter": Flow(["bug", "!duplicate"]),
+                          "maxNumberOfIssuesPerRepository": 50, "parallelRequests": 4},
+    }
+
+
+def vulnerability_reference(w: Words, vid: str) -> dict:
+    ref = {"url": w.pick([f"https://nvd.nist.gov/vuln/detail/{vid}", f"https://osv.dev/vulnerability/{vid}",
+                          f"https://github.com/advisories/{vid}",
+                          f"https://github.com/{w.pick(ORGS)}/{w.name()}/commit/{w.hexid()}"])}
+    r = w.r.random()
+    if r < 0.6:
+        score = round(w.r.uniform(1.0, 10.0), 1)
+        ref["scoring_system"] = "CVSS:3.1"
+        ref["severity"] = "LOW" if score < 4 else "MEDIUM" if score < 7 else "HIGH" if score < 9 else "CRITICAL"
+        ref["score"] = score
+        ref["vector"] = "CVSS:3.1/" + "/".join(f"{m}:{w.pick(v)}" for m, v in CVSS_METRICS)
+    elif r < 0.8:
+        ref["severity"] = w.pick(["LOW", "MODERATE", "HIGH", "Critical"])
+        if w.chance(0.5):
+            ref["scoring_system"], ref["score"], ref["vector"] = None, None, None
+    return ref
+
+
+def vulnerability(w: Words) -> dict:
+    vid = vulnerability_id(w)
+    v = {"id": vid}
+    if w.chance(0.9):
+        v["summary"] = DQ(w.sentence(5, 12))
+    if w.chance(0.5):
+        v["description"] = w.markdown() if w.chance(0.5) else DQ(w.sentence(12, 30))
+    v["references"] = [vulnerability_reference(w, vid) for _ in range(w.r.randrange(1, 6))]
+    if w.chance(0.8):
+        v["first_fixed_versions"] = [DQ(w.version()) for _ in range(w.r.randrange(1, 3))]
+    return v
+
+
+def defect(w: Words) -> dict:
+    number = w.r.randrange(1, 30000)
+    org, name = w.pick(ORGS), w.name()
+    closed = w.chance(0.4)
+    d = {"id": DQ(f"#{number}") if w.chance(0.7) else f"{name.upper()[:4]}-{number}",
+         "url": f"https://github.com/{org}/{name}/issues/{number}",
+         "title": DQ(w.sentence(4, 10)), "state": w.pick(["closed", "completed"]) if closed else "open",
+         "severity": w.pick([None, None, "major", "minor", "critical", "P2"]),
+         "description": w.markdown() if w.chance(0.3) else None,
+         "creation_time": DQ(w.timestamp(1_600_000_000.0)), "modification_time": DQ(w.timestamp())}
+    if closed:
+        ver = w.version()
+        d["closing_time"] = DQ(w.timestamp())
+        d["fix_release_version"] = DQ(ver)
+        d["fix_release_url"] = f"https://github.com/{org}/{name}/releases/tag/v{ver}"
+    if w.chance(0.6):
+        d["labels"] = {"type": "bug", "component": w.pick(WORDS)}
+    return d
+
+
+def advisor_result(w: Words, name: str) -> dict:
+    caps = ADVISORS[name]
+    start, end = w.span(20)
+    summary = {"start_time": DQ(start), "end_time": DQ(end)}
+    if w.chance(0.03):
+        summary["issues"] = [issue(w, name)]
+    r = {"advisor": {"name": name, "capabilities": Flow(caps) if w.chance(0.5) else [DQ(c) for c in caps]},
+         "summary": summary}
+
+    def how_many():
+        # Most packages have no finding; a few have many.
+        x = w.r.random()
+        return 0 if x < 0.7 else w.r.randrange(1, 4) if x < 0.95 else w.r.randrange(4, 12)
+
+    if "VULNERABILITIES" in caps:
+        r["vulnerabilities"] = [vulnerability(w) for _ in range(how_many())]
+    if "DEFECTS" in caps:
+        r["defects"] = [defect(w) for _ in range(how_many())]
+    return r
+
+
+def advisor_results(w: Words, i: int) -> tuple[str, list]:
+    # One entry per package: the identifiers must not repeat.
+    t, ns, name, ver = w.packages[i % len(w.packages)]
+    if i >= len(w.packages):
+        ver += f".{i // len(w.packages)}"
+    names = ["OSV"] + [n for n, p in [("VulnerableCode", 0.4), ("OssIndex", 0.2), ("GitHubDefects", 0.15)] if w.chance(p)]
+    return DQ(f"{t}:{ns}:{name}:{ver}"), [advisor_result(w, n) for n in names]
+
+
+def advisor_run(w: Words, budget: int) -> dict:
+    start, end = w.span(3600)
+    return {
+        "start_time": DQ(start),
+        "end_time": DQ(end),
+        "environment": environment(w),
+        "config": {"skip_excluded": w.chance(0.5), "advisors": advisor_settings()},
+        "provider_issues": [issue(w, w.pick(list(ADVISORS))) for _ in range(w.r.randrange(0, 4))],
+        "results": Stream(lambda i: advisor_results(w, i), budget, keyed=True),
+    }
+
+
 # Shares of a result's size.
-RESULT_SHARES = {"violations": 0.55, "nested_repositories": 0.05, "config": 0.40}
-RESULT_SHARES_EMPTY_CONFIG = {"violations": 0.9, "nested_repositories": 0.1, "config": 0.0}
+RESULT_SHARES = {"violations": 0.35, "advisor": 0.20, "nested_repositories": 0.05, "config": 0.40}
+RESULT_SHARES_EMPTY_CONFIG = {"violations": 0.6, "advisor": 0.3, "nested_repositories": 0.1, "config": 0.0}
 
 
 def result(w: Words, size: int, empty_config: bool) -> dict:
@@ -582,6 +708,7 @@ def result(w: Words, size: int, empty_config: bool) -> dict:
             "nested_repositories": Stream(nested, int(size * shares["nested_repositories"]), keyed=True),
             "config": {} if empty_config else configuration(w, int(size * shares["config"])),
         },
+        "advisor": advisor_run(w, int(size * shares["advisor"])),
         "evaluator": {
             "start_time": DQ(start),
             "end_time": DQ(w.timestamp()),

@@ -5,9 +5,9 @@ not read a record yet).
 A record maps each key to a field: "!T" required, "?T" optional, "T"
 defaulted. T is a record name, an enumeration name in <>, "[T]" a list or
 set, "{T}" a map with text keys, or one of: text (any scalar, as written),
-str (a string only: the buffered run header), bool, i32, i64, u32, u64, id
-("type:namespace:name:version"), vcstype, json, options (scalars that are
-not null).
+str (a string only: the buffered run header), bool, i32, i64, u32, u64, f64,
+id ("type:namespace:name:version"), vcstype, json, options (scalars that are
+not null). "{id:T}" is a map keyed by identifiers.
 """
 from __future__ import annotations
 
@@ -32,21 +32,41 @@ ENUMS = {
     "LicenseFindingCurationReason": ["CODE", "DATA_OF", "DOCUMENTATION_OF", "INCORRECT", "NOT_DETECTED",
                                      "REFERENCE"],
     "SnippetChoiceReason": ["NO_RELEVANT_FINDING", "ORIGINAL_FINDING", "OTHER"],
+    "AdvisorCapability": ["DEFECTS", "VULNERABILITIES"],
 }
 
 VCS_TYPES = {"git", "github", "gitlab", "gitrepo", "git-repo", "repo", "hg", "mercurial", "svn", "subversion"}
 
 # Records that skip keys they do not declare; all others reject them.
 IGNORE_UNKNOWN = {"VovArivaz", "VcsInfo", "RemoteArtifact", "Hash", "VcsInfoCurationData", "Environment",
-                  "EvaluatorRun"}
+                  "EvaluatorRun", "AdvisorRun"}
 
 RECORDS = {
-    "VovArivaz": {"repository": "!Repository", "evaluator": "?EvaluatorRun", "labels": "{text}"},
+    "VovArivaz": {"repository": "!Repository", "advisor": "?AdvisorRun", "evaluator": "?EvaluatorRun",
+                  "labels": "{text}"},
     "Repository": {"vcs": "!VcsInfo", "vcs_processed": "!VcsInfo", "nested_repositories": "{VcsInfo}",
                    "config": "!RepositoryConfiguration"},
     "VcsInfo": {"type": "vcstype", "url": "text", "revision": "!text", "path": "text"},
     "EvaluatorRun": {"start_time": "!str", "end_time": "!str", "environment": "!Environment",
                      "violations": "[RuleViolation]"},
+    "AdvisorRun": {"start_time": "!str", "end_time": "!str", "environment": "!Environment",
+                   "config": "!AdvisorConfiguration", "provider_issues": "[Issue]",
+                   "results": "{id:[AdvisorResult]}"},
+    "AdvisorConfiguration": {"skip_excluded": "bool", "advisors": "?{json}"},
+    "AdvisorResult": {"advisor": "!AdvisorDetails", "summary": "!AdvisorSummary",
+                      "vulnerabilities": "[Vulnerability]", "defects": "[Defect]"},
+    "AdvisorDetails": {"name": "!text", "capabilities": "?[<AdvisorCapability>]"},
+    "AdvisorSummary": {"start_time": "!text", "end_time": "!text", "issues": "[Issue]"},
+    "Issue": {"timestamp": "!text", "source": "!text", "message": "!text", "severity": "!<Severity>",
+              "affected_path": "?text"},
+    "Vulnerability": {"id": "!text", "summary": "?text", "description": "?text",
+                      "references": "![VulnerabilityReference]", "first_fixed_versions": "[text]"},
+    "VulnerabilityReference": {"url": "!text", "scoring_system": "?text", "severity": "?text", "score": "?f64",
+                               "vector": "?text"},
+    "Defect": {"id": "!text", "url": "!text", "title": "?text", "state": "?text", "severity": "?text",
+               "description": "?text", "creation_time": "?text", "modification_time": "?text",
+               "closing_time": "?text", "fix_release_version": "?text", "fix_release_url": "?text",
+               "labels": "{text}"},
     "Environment": {"zod_version": "!str", "build_jdk": "!str", "java_version": "!str", "os": "!str",
                     "processors": "!u32", "max_memory": "!u64", "variables": "{str}"},
     "RuleViolation": {"rule": "!text", "pkg": "?id", "license": "?text", "license_sources": "[<LicenseSource>]",
@@ -120,10 +140,13 @@ def _value(v, t: str, path: str, out: list) -> None:
     elif t.startswith("{"):
         if not isinstance(v, dict):
             return bad(f"expected a map, got {type(v).__name__}")
+        key_type, inner = ("id", t[4:-1]) if t.startswith("{id:") else ("text", t[1:-1])
         for k, x in v.items():
             if not _scalar(k):
                 bad(f"map key {k!r} is not a scalar")
-            _value(x, t[1:-1], f"{path}.{k}", out)
+            elif key_type == "id":
+                _value(k, "id", f"{path}.{k}", out)
+            _value(x, inner, f"{path}.{k}", out)
     elif t.startswith("<"):
         names = ENUMS[t[1:-1]]
         if not (v in names or (type(v) is int and 1 <= v <= len(names))):
@@ -139,6 +162,9 @@ def _value(v, t: str, path: str, out: list) -> None:
     elif t == "bool":
         if not isinstance(v, bool):
             bad(f"expected a boolean, got {v!r}")
+    elif t == "f64":
+        if type(v) not in (int, float):
+            bad(f"expected a number, got {v!r}")
     elif t in RANGES:
         lo, hi = RANGES[t]
         if type(v) is not int or not lo <= v <= hi:
