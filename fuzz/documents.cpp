@@ -1,7 +1,8 @@
 // libFuzzer target: arbitrary bytes as the text of one document type
 // (VELMOR_FUZZ_ROOT). Every input either loads or gives an error; a document
-// that loads writes valid JSON, and its YAML reads back into a document that
-// writes the same YAML and JSON again.
+// that loads writes valid JSON, its YAML reads back into a document that
+// writes the same YAML and JSON again, and its JSON (JSON being YAML) reads
+// back into a document that writes the same JSON again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,5 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (yaml_again != yaml) fault("to_yaml's text reads back as another document", yaml + "---\n" + yaml_again);
     std::string json_again = to_json(again);
     if (json_again != json) fault("to_yaml's text reads back with other JSON", json + "\n" + json_again);
+
+    Root from_json;
+    if (!load(json, from_json, error)) fault(("to_json's text does not read back: " + error).c_str(), json);
+    std::string json_from_json = to_json(from_json);
+    if (json_from_json != json) fault("to_json's text reads back as another document", json + "\n" + json_from_json);
     return 0;
 }
