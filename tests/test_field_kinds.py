@@ -525,7 +525,9 @@ class TestInvisibleCharactersInErrors:
         assert error(source.format(f'"{text}"')).startswith(message.format(shown))
 
     def test_tags_and_the_usual_escapes(self, error):
-        assert error("linkage: !a%E2%80%AEb 1") == "invalid PackageLinkage value: TaggedValue { tag: !a\\u{202e}b, value: Number(1) }"
+        assert error("linkage: !a%E2%80%AEb 1") == (
+            "invalid PackageLinkage value: TaggedValue { tag: !a\\u{202e}b, value: Number(1) }"
+        )
         # Unquoted texts keep quotes and backslashes, and escape line breaks.
         assert error('linkage: "\\"\\\\\\n\\t\\0"') == 'invalid PackageLinkage value: "\\\\n\\t\\0'
         assert error('"a\\nb": 1').startswith("unknown field `a\\nb`, expected one of ")

@@ -174,20 +174,20 @@ def test_json_string_escapes():
         ("\xa0", "\xa0"),
         ("\u2027", "\u2027"),
         ("\u202a", "\u202a"),
+        ("\u2068", "\u2068"),
         ("\ufffd", "\ufffd"),
+        ("\uffbe", "\uffbe"),
         ("\ufeff", "\ufeff"),
         ("\U0010ffff", "\U0010ffff"),
     ],
 )
-@pytest.mark.parametrize("where", ["start", "inside", "end", "after a full block", "repeated"])
-def test_json_output_reads_back(char, written, where):
-    text = {
-        "start": f"{char}b",
-        "inside": f"a{char}b",
-        "end": f"a{char}",
-        "after a full block": f"{'x' * 15}é{char}{'y' * 20}",
-        "repeated": char * 40,
-    }[where]
+@pytest.mark.parametrize("before, after", [("", "b"), ("a", ""), ("x" * 14, ""), ("x" * 15, ""), ("x" * 13, "é" * 8),
+                                           ("x" * 14, "é" * 8), ("x" * 15, "é" * 8), ("x" * 16, "é" * 8),
+                                           ("x" * 29, "é" * 8), ("", "")])  # fmt: skip
+def test_json_output_reads_back(char, written, before, after):
+    # Texts are scanned in blocks of 16 bytes: a character at an offset
+    # near their ends straddles two blocks, or ends the text.
+    text = f"{before}{char}{after}" if before or after else char * 40
     escaped = "".join(c if " " <= c < "\x7f" and c not in '"\\' else f"\\U{ord(c):08x}" for c in text)
     source = f'excludes: {{paths: [{{pattern: "{escaped}", reason: OTHER}}]}}'
     doc = RepositoryConfiguration.from_yaml_str(source)
