@@ -53,6 +53,25 @@ std::string to_yaml(const Root& root) {
     return w.take();
 }
 
+// Whether a key of the JSON text is written with more than 1022 characters:
+// YAML limits an implicit key, quotes included, to 1024 characters, so such
+// JSON does not read back as YAML (the YAML writer uses the explicit form).
+bool has_overlong_key(std::string_view json) {
+    size_t at = 0;
+    while ((at = json.find("\n", at)) != std::string_view::npos) {
+        at = json.find_first_not_of(' ', at + 1);
+        if (at == std::string_view::npos || json[at] != '"') continue;
+        size_t end = at + 1, chars = 0;
+        for (; end < json.size() && json[end] != '"'; ++end) {
+            if (json[end] == '\\') ++end, chars += 2;
+            else if ((static_cast<unsigned char>(json[end]) & 0xC0) != 0x80) ++chars;
+        }
+        if (end + 1 < json.size() && json[end + 1] == ':' && chars > 1022) return true;
+        at = end;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -73,7 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (json_again != json) fault("to_yaml's text reads back with other JSON", json + "\n" + json_again);
 
     Root from_json;
-    if (!load(json, from_json, error)) fault(("to_json's text does not read back: " + error).c_str(), json);
+    if (!load(json, from_json, error)) {
+        if (has_overlong_key(json)) return 0;
+        fault(("to_json's text does not read back: " + error).c_str(), json);
+    }
     std::string json_from_json = to_json(from_json);
     if (json_from_json != json) fault("to_json's text reads back as another document", json + "\n" + json_from_json);
     return 0;
