@@ -28,7 +28,9 @@ static int first_missing(const RecordInfo& info, uint64_t seen) {
 }
 
 static bool unknown_key(Reader& r, const RecordInfo& info, const Mark& at, std::string_view key) {
-    std::string msg = "unknown field `" + std::string(key) + "`, ";
+    std::string msg = "unknown field `";
+    append_shown_text(msg, key);
+    msg += "`, ";
     if (info.fields.empty()) msg += "there are no fields";
     else msg += "expected " + info.accepted;
     return r.fail(at, std::move(msg));
