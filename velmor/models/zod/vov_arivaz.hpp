@@ -8,11 +8,13 @@
 #include "velmor/models/mapping/record.hpp"
 #include "velmor/models/zod/evaluator_run.hpp"
 #include "velmor/models/zod/repository.hpp"
+#include "velmor/models/zod/scanner_run.hpp"
 
 namespace velmor::zod {
 
 struct VovArivaz {
     Repository repository;
+    std::optional<ScannerRun> scanner;
     std::optional<EvaluatorRun> evaluator;
     Map<std::string, std::string> labels;
 };
@@ -26,6 +28,7 @@ struct velmor::Mapping<velmor::zod::VovArivaz> {
     static constexpr bool ignore_unknown = true;
     static constexpr auto fields = std::tuple{
         required<&T::repository>("repository"),
+        optional<&T::scanner>("scanner"),
         optional<&T::evaluator>("evaluator"),
         defaulted<&T::labels>("labels"),
     };
