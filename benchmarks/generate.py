@@ -8,10 +8,12 @@ The text looks like what a real tool writes: block style, indented
 sequences, plain scalars where they are safe, double quotes where a plain
 scalar would read as something else (a number, a boolean, a timestamp) and,
 now and then, single-quoted texts and literal or folded block texts. The
-document grows by repeating the elements of its long lists (violations,
-advisor results, nested repositories, and the configuration's excludes,
-resolutions, curations, package configurations, licence and snippet
-choices) until each list has used its share of the target size. The same seed, kind and size
+document grows by repeating the elements of its long lists (the scanner's
+scan results, file lists, provenances and per-package maps, advisor results,
+violations, nested repositories, and the configuration's excludes,
+resolutions, curations, package configurations, licence and snippet choices)
+until each list has used its share of the target size. The same seed, kind
+and size
 always give the same bytes.
 
 --check reads the written file back with PyYAML, checks its shape against
@@ -571,11 +573,163 @@ def environment(w: Words) -> dict:
     }
 
 
+SCANNERS = [("textscan", "32.3.0", "--copyright --license --info --strip-root --timeout 300"),
+            ("snipmatch", "2026.2.1", "waitForResult=false")]
+# What scanners report: SPDX names and a few generic references.
+SCAN_LICENSES = [x for x in LICENSES if not x.startswith("LicenseRef-")] + [
+    "LicenseRef-proprietary", "LicenseRef-public-domain", "LicenseRef-unknown"]
+COPYRIGHT_HOLDERS = ORGS + ["The Apache Software Foundation", "Jörg Schäfer", "Example Shop GmbH", "Li Wei",
+                            "The Contributors", "Zoë Müller"]
+
+
+def repository_provenance(w: Words, url: str | None = None) -> dict:
+    return {"vcs_info": vcs_info(w, url), "resolved_revision": DQ(w.hexid())}
+
+
+def artifact_provenance(w: Words, pkg) -> dict:
+    return {"source_artifact": remote_artifact(w, pkg)}
+
+
+def provenance(w: Words) -> dict:
+    """The provenance of a scanned package: most packages come as artifacts."""
+    pkg = w.package()
+    return artifact_provenance(w, pkg) if w.chance(0.7) else repository_provenance(w, w.repo_url(pkg[2]))
+
+
+def text_location(w: Words, path: str | None = None) -> dict:
+    start = w.r.randrange(1, 2000)
+    return {"path": path or w.path(), "start_line": start, "end_line": start + w.r.randrange(0, 40)}
+
+
+def scan_license(w: Words) -> str:
+    if w.chance(0.88):
+        return w.pick(SCAN_LICENSES)
+    return f"{w.pick(SCAN_LICENSES)} {w.pick(['OR', 'AND'])} {w.pick(SCAN_LICENSES)}"
+
+
+def score(w: Words) -> float:
+    return round(w.r.uniform(20.0, 100.0), w.pick([0, 1, 2, 3]))
+
+
 def issue(w: Words, source: str) -> dict:
-    return {"timestamp": DQ(w.timestamp()), "source": source,
-            "message": DQ(w.pick([f"Request to {source} failed: HTTP 429 Too Many Requests.",
-                                  f"No data for {w.ident()}.", w.sentence(5, 12)])),
-            "severity": DQ(w.pick(SEVERITIES))}
+    i = {"timestamp": DQ(w.timestamp()), "source": DQ(source), "message": DQ(w.sentence(5, 12)),
+         "severity": DQ(w.pick(SEVERITIES))}
+    if w.chance(0.5):
+        i["affected_path"] = DQ(w.path())
+    return i
+
+
+def snippet(w: Words) -> dict:
+    t, ns, name, ver = w.package()
+    s = {"score": round(w.r.uniform(0.3, 1.0), 2), "location": text_location(w),
+         "provenance": artifact_provenance(w, (t, ns, name, ver)) if w.chance(0.8) else None,
+         "purl": DQ(f"pkg:{t.lower()}/{ns + '/' if ns else ''}{name}@{ver}"), "license": DQ(scan_license(w))}
+    if w.chance(0.6):
+        s["additional_data"] = {"file_url": DQ(f"https://snippets.example.com/files/{name}/{w.path()}"),
+                                "matched_lines": DQ(f"{w.r.randrange(1, 99)}-{w.r.randrange(100, 400)}")}
+    return s
+
+
+def scan_summary(w: Words, scanner: str, files: list[str]) -> dict:
+    start = w.timestamp()
+    summary = {"start_time": DQ(start), "end_time": DQ(w.timestamp())}
+    if scanner == "snipmatch":
+        if w.chance(0.5):
+            summary["snippets"] = [{"source_location": text_location(w, w.pick(files)),
+                                    "snippets": [snippet(w) for _ in range(w.r.randrange(1, 4))]}
+                                   for _ in range(w.r.randrange(1, 6))]
+    else:
+        # A package's licence stands in the header of most of its files, and
+        # now and then another one shows up.
+        main = scan_license(w)
+        licenses = []
+        for path in files:
+            if w.chance(0.75):
+                licenses.append({"license": DQ(main), "location": text_location(w, path), "score": score(w)})
+            if w.chance(0.08):
+                licenses.append({"license": DQ(scan_license(w)), "location": text_location(w, path),
+                                 **({"score": score(w)} if w.chance(0.8) else {})})
+        summary["licenses"] = licenses
+        holder = w.pick(COPYRIGHT_HOLDERS)
+        summary["copyrights"] = [
+            {"statement": DQ(f"Copyright (c) {w.r.randrange(1995, 2027)} {holder if w.chance(0.8) else w.pick(PEOPLE)}"),
+             "location": {"path": path, "start_line": 1, "end_line": w.r.randrange(1, 4)}}
+            for path in files if w.chance(0.5)]
+    if w.chance(0.1):
+        summary["issues"] = [issue(w, scanner) for _ in range(w.r.randrange(1, 3))]
+    return summary
+
+
+def scan_result(w: Words) -> dict:
+    name, version, configuration = SCANNERS[0] if w.chance(0.85) else SCANNERS[1]
+    files = [w.path() for _ in range(w.r.randrange(3, 60))]
+    r = {"provenance": provenance(w),
+         "scanner": {"name": DQ(name), "version": DQ(version), "configuration": DQ(configuration)},
+         "summary": scan_summary(w, name, files)}
+    if w.chance(0.3):
+        r["additional_data"] = {"files_count": DQ(str(len(files)))}
+    return r
+
+
+def file_list(w: Words) -> dict:
+    return {"provenance": provenance(w),
+            "files": [{"path": w.path(), "sha1": w.hexid()} for _ in range(w.r.randrange(5, 150))]}
+
+
+def provenance_resolution(w: Words) -> dict:
+    pkg = w.package()
+    r = {"id": DQ(":".join(pkg))}
+    if w.chance(0.92):
+        r["package_provenance"] = artifact_provenance(w, pkg) if w.chance(0.7) else repository_provenance(w)
+    else:
+        r["package_provenance"] = None
+        r["package_provenance_resolution_issue"] = issue(w, "provenance-resolver")
+    if w.chance(0.05):
+        r["sub_repositories"] = {f"modules/{w.pick(WORDS)}": vcs_info(w) for _ in range(w.r.randrange(1, 3))}
+    return r
+
+
+def scanner_configuration(w: Words) -> dict:
+    db = {"url": DQ("jdbc:postgresql://db.example.com:5432/zod"), "username": "zod", "password": DQ("changeme"),
+          "sslmode": "require", "maximum_pool_size": 10}
+    return {
+        "skip_concluded": True, "skip_excluded": False,
+        "archive": {"enabled": True, "file_storage": {"local_file_storage": {"directory": "/var/lib/zod/archive"}}},
+        "detected_license_mapping": {"LicenseRef-unknown-public-domain": DQ("CC0-1.0"),
+                                     "LicenseRef-generic-bsd": DQ("BSD-3-Clause")},
+        "file_list_storage": {"postgres_storage": {"connection": dict(db), "type": "PROVENANCE_BASED"}},
+        "scanners": {"textscan": {"options": {"minScore": 40, "timeout": 300, "parallel": True}},
+                     "snipmatch": {"options": {"serverUrl": "https://snippets.example.com/api", "apiKey": DQ("")}}},
+        "storages": {"local": {"backend": {"localFileStorage": {"directory": "/var/lib/zod/scan-results",
+                                                                "compression": False}}},
+                     "archive_db": {"type": "postgres", "connection": dict(db)}},
+        "storage_readers": ["local", "archive_db"],
+        "storage_writers": ["archive_db"],
+        "ignore_patterns": ["**/*.zod.yml", "**/META-INF/DEPENDENCIES"],
+        "provenance_storage": {"postgres_storage": {"connection": dict(db)}},
+    }
+
+
+# Shares of the scanner run's size: scan results and file lists dominate.
+SCANNER_SHARES = {"scan_results": 0.62, "files": 0.28, "provenances": 0.07, "scanners": 0.02, "issues": 0.01}
+
+
+def scanner_run(w: Words, budget: int) -> dict:
+    def s(key, make, keyed=False):
+        return Stream(make, int(budget * SCANNER_SHARES[key]), keyed)
+
+    return {
+        "start_time": DQ(w.timestamp()),
+        "end_time": DQ(w.timestamp()),
+        "environment": environment(w),
+        "config": scanner_configuration(w),
+        "provenances": s("provenances", lambda i: provenance_resolution(w)),
+        "scan_results": s("scan_results", lambda i: scan_result(w)),
+        "issues": s("issues", lambda i: (DQ(w.ident()), [issue(w, "scanner")]), keyed=True),
+        "scanners": s("scanners", lambda i: (DQ(w.ident()), Flow([n for n, _, _ in SCANNERS if w.chance(0.6)] or
+                                                                 ["textscan"])), keyed=True),
+        "files": s("files", lambda i: file_list(w)),
+    }
 
 
 # Advisors and what they can report; OSV answers for every package.
@@ -688,8 +842,9 @@ def advisor_run(w: Words, budget: int) -> dict:
 
 
 # Shares of a result's size.
-RESULT_SHARES = {"violations": 0.35, "advisor": 0.20, "nested_repositories": 0.05, "config": 0.40}
-RESULT_SHARES_EMPTY_CONFIG = {"violations": 0.6, "advisor": 0.3, "nested_repositories": 0.1, "config": 0.0}
+RESULT_SHARES = {"scanner": 0.50, "advisor": 0.12, "violations": 0.13, "nested_repositories": 0.03, "config": 0.22}
+RESULT_SHARES_EMPTY_CONFIG = {"scanner": 0.60, "advisor": 0.15, "violations": 0.2, "nested_repositories": 0.05,
+                              "config": 0.0}
 
 
 def result(w: Words, size: int, empty_config: bool) -> dict:
@@ -708,6 +863,7 @@ def result(w: Words, size: int, empty_config: bool) -> dict:
             "nested_repositories": Stream(nested, int(size * shares["nested_repositories"]), keyed=True),
             "config": {} if empty_config else configuration(w, int(size * shares["config"])),
         },
+        "scanner": scanner_run(w, int(size * shares["scanner"])),
         "advisor": advisor_run(w, int(size * shares["advisor"])),
         "evaluator": {
             "start_time": DQ(start),

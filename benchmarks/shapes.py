@@ -7,7 +7,8 @@ defaulted. T is a record name, an enumeration name in <>, "[T]" a list or
 set, "{T}" a map with text keys, or one of: text (any scalar, as written),
 str (a string only: the buffered run header), bool, i32, i64, u32, u64, f64,
 id ("type:namespace:name:version"), vcstype, json, options (scalars that are
-not null). "{id:T}" is a map keyed by identifiers.
+not null), provenance (a repository or an artifact provenance, or null).
+"{id:T}" is a map keyed by identifiers.
 """
 from __future__ import annotations
 
@@ -33,16 +34,18 @@ ENUMS = {
                                      "REFERENCE"],
     "SnippetChoiceReason": ["NO_RELEVANT_FINDING", "ORIGINAL_FINDING", "OTHER"],
     "AdvisorCapability": ["DEFECTS", "VULNERABILITIES"],
+    "StorageType": ["PACKAGE_BASED", "PROVENANCE_BASED"],
 }
 
 VCS_TYPES = {"git", "github", "gitlab", "gitrepo", "git-repo", "repo", "hg", "mercurial", "svn", "subversion"}
 
 # Records that skip keys they do not declare; all others reject them.
 IGNORE_UNKNOWN = {"VovArivaz", "VcsInfo", "RemoteArtifact", "Hash", "VcsInfoCurationData", "Environment",
-                  "EvaluatorRun", "AdvisorRun"}
+                  "EvaluatorRun", "ScannerRun", "AdvisorRun", "RepositoryProvenance", "ArtifactProvenance"}
 
 RECORDS = {
-    "VovArivaz": {"repository": "!Repository", "advisor": "?AdvisorRun", "evaluator": "?EvaluatorRun",
+    "VovArivaz": {"repository": "!Repository", "scanner": "?ScannerRun", "advisor": "?AdvisorRun",
+                  "evaluator": "?EvaluatorRun",
                   "labels": "{text}"},
     "Repository": {"vcs": "!VcsInfo", "vcs_processed": "!VcsInfo", "nested_repositories": "{VcsInfo}",
                    "config": "!RepositoryConfiguration"},
@@ -118,6 +121,55 @@ RECORDS = {
     "SnippetChoiceGiven": {"source_location": "!TextLocation"},
     "TextLocation": {"path": "!text", "start_line": "!i32", "end_line": "!i32"},
     "SnippetChoiceCriteria": {"purl": "?text", "reason": "!<SnippetChoiceReason>", "comment": "?text"},
+    "ScannerRun": {"start_time": "!str", "end_time": "!str", "environment": "!Environment",
+                   "config": "!ScannerConfiguration", "provenances": "![ProvenanceResolutionResult]",
+                   "scan_results": "?[ScanResult]", "issues": "{[Issue]}", "scanners": "!{[text]}",
+                   "files": "![FileList]"},
+    "Issue": {"timestamp": "!text", "source": "!text", "message": "!text", "severity": "!<Severity>",
+              "affected_path": "?text"},
+    "RepositoryProvenance": {"vcs_info": "!VcsInfo", "resolved_revision": "!str"},
+    "ArtifactProvenance": {"source_artifact": "!RemoteArtifact"},
+    "ProvenanceResolutionResult": {
+        "id": "!id", "package_provenance": "?provenance", "sub_repositories": "{VcsInfo}",
+        "package_provenance_resolution_issue": "?Issue", "nested_provenance_resolution_issue": "?Issue"},
+    "ScanResult": {"provenance": "!provenance", "scanner": "!ScannerDetails", "summary": "!ScanSummary",
+                   "additional_data": "{text}"},
+    "ScannerDetails": {"name": "!text", "version": "!text", "configuration": "!text"},
+    "ScanSummary": {"start_time": "!text", "end_time": "!text", "licenses": "[LicenseFinding]",
+                    "copyrights": "[CopyrightFinding]", "snippets": "[SnippetFinding]", "issues": "[Issue]"},
+    "LicenseFinding": {"license": "!text", "location": "!TextLocation", "score": "?f64"},
+    "CopyrightFinding": {"statement": "!text", "location": "!TextLocation"},
+    "SnippetFinding": {"source_location": "!TextLocation", "snippets": "![Snippet]"},
+    "Snippet": {"score": "!f64", "location": "!TextLocation", "provenance": "!provenance", "purl": "!text",
+                "license": "!text", "additional_data": "{text}"},
+    "FileList": {"provenance": "!provenance", "files": "![FileListEntry]"},
+    "FileListEntry": {"path": "!text", "sha1": "!text"},
+    "ScannerConfiguration": {
+        "skip_concluded": "bool", "skip_excluded": "bool", "include_files_without_findings": "bool",
+        "archive": "?FileArchiverConfiguration", "detected_license_mapping": "{text}",
+        "file_list_storage": "?FileListStorageConfiguration", "scanners": "?{json}", "storages": "?{{json}}",
+        "storage_readers": "?[text]", "storage_writers": "?[text]", "ignore_patterns": "[text]",
+        "provenance_storage": "?ProvenanceStorageConfiguration"},
+    "FileArchiverConfiguration": {"enabled": "bool", "file_storage": "?FileStorageConfiguration",
+                                  "postgres_storage": "?PostgresStorageConfiguration"},
+    "FileListStorageConfiguration": {"file_storage": "?FileStorageConfiguration",
+                                     "postgres_storage": "?PostgresStorageConfiguration"},
+    "ProvenanceStorageConfiguration": {"file_storage": "?FileStorageConfiguration",
+                                       "postgres_storage": "?PostgresStorageConfiguration"},
+    "FileStorageConfiguration": {"http_file_storage": "?HttpFileStorageConfiguration",
+                                 "local_file_storage": "?LocalFileStorageConfiguration",
+                                 "s3_file_storage": "?S3FileStorageConfiguration"},
+    "HttpFileStorageConfiguration": {"url": "!text", "query": "text", "headers": "{text}"},
+    "LocalFileStorageConfiguration": {"directory": "!text", "compression": "bool"},
+    "S3FileStorageConfiguration": {
+        "access_key_id": "?text", "aws_region": "?text", "bucket_name": "!text", "compression": "bool",
+        "custom_endpoint": "?text", "path_style_access": "bool", "secret_access_key": "?text"},
+    "PostgresStorageConfiguration": {"connection": "!PostgresConnection", "type": "<StorageType>"},
+    "PostgresConnection": {
+        "url": "!text", "schema": "text", "username": "!text", "password": "text", "sslmode": "text",
+        "sslcert": "?text", "sslkey": "?text", "sslrootcert": "?text", "connection_timeout": "?i64",
+        "idle_timeout": "?i64", "keepalive_time": "?i64", "max_lifetime": "?i64", "maximum_pool_size": "?i64",
+        "minimum_idle": "?i64"},
 }
 
 RANGES = {"i32": (-(1 << 31), (1 << 31) - 1), "i64": (-(1 << 63), (1 << 63) - 1),
@@ -178,6 +230,14 @@ def _value(v, t: str, path: str, out: list) -> None:
     elif t == "options":
         if not isinstance(v, dict) or not all(_scalar(x) for x in v.values()):
             bad(f"options must map to non-null scalars: {v!r}")
+    elif t == "f64":
+        if type(v) not in (int, float):
+            bad(f"expected a number, got {v!r}")
+    elif t == "provenance":
+        # Tried as a repository provenance, then as an artifact provenance.
+        if v is not None:
+            form = "RepositoryProvenance" if isinstance(v, dict) and "vcs_info" in v else "ArtifactProvenance"
+            _record(v, form, path, out)
     elif t == "json":
         pass
     else:
