@@ -32,6 +32,22 @@ inline size_t hash_combine(size_t seed, size_t h) {
     return seed ^ (h + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
 }
 
+// The identity of a record that is told apart by some of its fields alone:
+//   template <> struct Identity<Package> : IdentityBy<&Package::id> {};
+template <auto... Keys>
+struct IdentityBy {
+    template <class T>
+    static size_t hash(const T& v) {
+        size_t h = 0;
+        ((h = hash_combine(h, Identity<std::remove_cvref_t<decltype(v.*Keys)>>::hash(v.*Keys))), ...);
+        return h;
+    }
+    template <class T>
+    static bool equal(const T& a, const T& b) {
+        return (Identity<std::remove_cvref_t<decltype(a.*Keys)>>::equal(a.*Keys, b.*Keys) && ...);
+    }
+};
+
 namespace detail {
 
 // Open-addressing index over positions of a vector; small collections are

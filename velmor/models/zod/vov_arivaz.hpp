@@ -6,6 +6,7 @@
 #include <string>
 
 #include "velmor/models/mapping/record.hpp"
+#include "velmor/models/zod/analyzer_run.hpp"
 #include "velmor/models/zod/evaluator_run.hpp"
 #include "velmor/models/zod/repository.hpp"
 
@@ -13,6 +14,7 @@ namespace velmor::zod {
 
 struct VovArivaz {
     Repository repository;
+    std::optional<AnalyzerRun> analyzer;
     std::optional<EvaluatorRun> evaluator;
     Map<std::string, std::string> labels;
 };
@@ -26,6 +28,7 @@ struct velmor::Mapping<velmor::zod::VovArivaz> {
     static constexpr bool ignore_unknown = true;
     static constexpr auto fields = std::tuple{
         required<&T::repository>("repository"),
+        optional<&T::analyzer>("analyzer"),
         optional<&T::evaluator>("evaluator"),
         defaulted<&T::labels>("labels"),
     };
