@@ -8,12 +8,12 @@ The text looks like what a real tool writes: block style, indented
 sequences, plain scalars where they are safe, double quotes where a plain
 scalar would read as something else (a number, a boolean, a timestamp) and,
 now and then, single-quoted texts and literal or folded block texts. The
-document grows by repeating the elements of its long lists (the scanner's
-scan results, file lists, provenances and per-package maps, advisor results,
-violations, nested repositories, and the configuration's excludes,
-resolutions, curations, package configurations, licence and snippet choices)
-until each list has used its share of the target size. The same seed, kind
-and size
+document grows by repeating the elements of its long lists (the analyzer's
+packages, projects and graph lists, the scanner's scan results, file lists,
+provenances and per-package maps, advisor results, violations, nested
+repositories, and the configuration's excludes, resolutions, curations,
+package configurations, licence and snippet choices) until each list has
+used its share of the target size. The same seed, kind and size
 always give the same bytes.
 
 --check reads the written file back with PyYAML, checks its shape against
@@ -211,7 +211,7 @@ LICENSES = [
     "MIT", "Apache-2.0", "BSD-3-Clause", "BSD-2-Clause", "ISC", "GPL-2.0-only", "GPL-2.0-or-later",
     "GPL-3.0-only", "LGPL-2.1-only", "LGPL-2.1-or-later", "LGPL-3.0-only", "MPL-2.0", "EPL-1.0", "EPL-2.0",
     "CDDL-1.0", "AGPL-3.0-only", "Unlicense", "CC0-1.0", "CC-BY-4.0", "Zlib", "BSL-1.0", "Python-2.0",
-    "0BSD", "WTFPL", "Artistic-2.0", "LicenseRef-scancode-proprietary-license", "LicenseRef-ort-unknown",
+    "0BSD", "WTFPL", "Artistic-2.0", "LicenseRef-scancode-proprietary-license", "LicenseRef-velmor-unknown",
     "LicenseRef-scancode-public-domain", "NOASSERTION",
 ]
 DECLARED_NAMES = ["The Apache Software License, Version 2.0", "Apache License 2.0", "BSD", "BSD License",
@@ -573,6 +573,217 @@ def environment(w: Words) -> dict:
     }
 
 
+# --------------------------------------------------------------------------
+# The analyzer run: projects with their scope trees, packages, issues and a
+# dependency graph per package manager, as a real run writes them.
+
+LINKAGES = ENUMS["PackageLinkage"]
+GRAPH_MANAGERS = {"Maven": "Gradle", "NPM": "NPM", "PyPI": "PIP", "Go": "GoMod", "Crate": "Cargo"}
+ISSUE_SOURCES = ["Gradle", "NPM", "PIP", "GoMod", "Cargo", "Maven", "Downloader"]
+
+
+def purl(pkg) -> str:
+    t, ns, name, ver = pkg
+    return f"pkg:{t.lower()}/{ns + '/' if ns else ''}{name}@{ver}"
+
+
+def analyzer_issue(w: Words) -> dict:
+    i = {"timestamp": DQ(w.timestamp()), "source": DQ(w.pick(ISSUE_SOURCES)),
+         "message": DQ(w.pick([f"Could not resolve dependency '{w.ident()}'.",
+                               f"Failed to download the source artifact: {w.sentence(3, 8)}",
+                               f"The package declares no licence; {w.sentence(2, 6)}"])),
+         "severity": DQ(w.pick(SEVERITIES))}
+    if w.chance(0.2):
+        i["affected_path"] = DQ(w.path())
+    return i
+
+
+def declared_licenses(w: Words) -> tuple[list, dict]:
+    """Declared licences as a package writes them, and their processed form."""
+    declared = [w.pick(DECLARED_NAMES + LICENSES) for _ in range(w.r.choice([0, 1, 1, 1, 1, 2]))]
+    mapped = {d: w.license() for d in declared if d in DECLARED_NAMES}
+    spdx = [mapped.get(d, d) for d in declared if d in mapped or d in LICENSES]
+    processed = {}
+    if spdx:
+        processed["spdx_expression"] = DQ(" AND ".join(dict.fromkeys(spdx)))
+    if mapped:
+        processed["mapped"] = {DQ(k): DQ(v) for k, v in mapped.items()}
+    unmapped = [d for d in declared if d not in mapped and d not in LICENSES]
+    if unmapped or w.chance(0.1):
+        processed["unmapped"] = [DQ(d) for d in unmapped]
+    return [DQ(d) for d in dict.fromkeys(declared)], processed
+
+
+def analyzer_package(w: Words, pkg) -> dict:
+    t, ns, name, ver = pkg
+    declared, processed = declared_licenses(w)
+    repo = w.repo_url(name)
+    revision = w.pick([f"v{ver}", ver, w.hexid()])
+    vcs = {"type": DQ(w.pick(VCS_TYPES)), "url": DQ(repo), "revision": DQ(revision), "path": DQ("")}
+    p = {"id": DQ(":".join(pkg)), "purl": DQ(purl(pkg))}
+    if w.chance(0.05):
+        p["cpe"] = DQ(f"cpe:2.3:a:{w.pick(ORGS)}:{name}:{ver}:*:*:*:*:*:*:*")
+    if w.chance(0.7):
+        p["authors"] = [DQ(w.pick(PEOPLE)) for _ in range(w.r.randrange(1, 4))]
+    p["declared_licenses"] = declared
+    p["declared_licenses_processed"] = processed
+    if w.chance(0.1):
+        p["concluded_license"] = DQ(w.license())
+    p["description"] = DQ(w.sentence(4, 16)) if w.chance(0.9) else DQ("")
+    p["homepage_url"] = DQ(f"https://{name}.example.org/" if w.chance(0.8) else "")
+    p["binary_artifact"] = remote_artifact(w, pkg)
+    p["source_artifact"] = remote_artifact(w, pkg) if w.chance(0.6) else {"url": DQ("")}
+    p["vcs"] = vcs if w.chance(0.8) else {"type": DQ(""), "url": DQ(""), "revision": DQ(""), "path": DQ("")}
+    p["vcs_processed"] = dict(vcs, url=DQ(repo.replace("git://", "https://")))
+    if w.chance(0.05):
+        p["is_metadata_only"] = True
+    if w.chance(0.05):
+        p["is_modified"] = w.chance(0.5)
+    if w.chance(0.1):
+        p["source_code_origins"] = [DQ(x) for x in w.r.sample(SOURCE_CODE_ORIGINS, w.r.randrange(1, 3))]
+    if w.chance(0.05):
+        p["labels"] = {"team": w.pick(ORGS)}
+    return p
+
+
+class Universe:
+    """The packages a generated analyzer result knows, each with a unique
+    identifier: `count` of them to begin with, more as the streams ask."""
+
+    def __init__(self, w: Words, count: int):
+        self.w, self.ids, self.seen = w, [], set()
+        self.package(count - 1)
+
+    def package(self, i: int):
+        while i >= len(self.ids):
+            pkg = self.w._package()
+            if pkg not in self.seen:
+                self.seen.add(pkg)
+                self.ids.append(pkg)
+        return self.ids[i]
+
+    def some(self) -> str:
+        """The identifier of a package already made."""
+        return ":".join(self.ids[self.w.r.randrange(len(self.ids))])
+
+
+def package_reference(w: Words, u: Universe, depth: int) -> dict:
+    r = {"id": DQ(u.some()), "linkage": DQ("DYNAMIC" if w.chance(0.95) else w.pick(LINKAGES))}
+    if depth < 4 and w.chance(0.45 - 0.1 * depth):
+        deps = {}
+        for _ in range(w.r.randrange(1, 5)):
+            d = package_reference(w, u, depth + 1)
+            deps.setdefault(d["id"], d)  # one reference per id in a set
+        r["dependencies"] = list(deps.values())
+    if w.chance(0.02):
+        r["issues"] = [analyzer_issue(w)]
+    return r
+
+
+def analyzer_project(w: Words, u: Universe, i: int) -> dict:
+    t = w.pick(["Gradle", "Maven", "NPM", "PyPI", "Go"])
+    name = f"{w.name()}-{i}"
+    ident = f"{t}:{'com.example' if t in ('Gradle', 'Maven') else ''}:{name}:{w.version()}"
+    declared, processed = declared_licenses(w)
+    vcs = {"type": DQ("Git"), "url": DQ(w.repo_url("webshop")), "revision": DQ(w.hexid()), "path": DQ(name)}
+    scopes = []
+    for scope in w.r.sample(SCOPES + ["compileClasspath", "runtimeClasspath", "dependencies"], w.r.randrange(1, 5)):
+        roots = {}
+        for _ in range(w.r.randrange(2, 16)):
+            ref = package_reference(w, u, 0)
+            roots.setdefault(ref["id"], ref)
+        scopes.append({"name": DQ(scope), "dependencies": list(roots.values())})
+    definition = w.pick(["build.gradle.kts", "pom.xml", "package.json", "setup.py", "go.mod"])
+    p = {"id": DQ(ident), "definition_file_path": DQ(f"{name}/{definition}"),
+         "authors": [DQ(w.pick(PEOPLE))] if w.chance(0.3) else [],
+         "declared_licenses": declared, "declared_licenses_processed": processed,
+         "vcs": vcs, "vcs_processed": dict(vcs),
+         "description": DQ(w.sentence()) if w.chance(0.5) else DQ(""), "homepage_url": DQ(""), "scopes": scopes}
+    if w.chance(0.5):
+        p["scope_names"] = [s["name"] for s in scopes]
+    return p
+
+
+def dependency_reference(w: Words, count: int, depth: int) -> dict:
+    r = {"pkg": w.r.randrange(count)}
+    if w.chance(0.1):
+        r["fragment"] = w.r.randrange(1, 3)
+    if depth < 4 and w.chance(0.4 - 0.1 * depth):
+        deps = {}
+        for _ in range(w.r.randrange(1, 4)):
+            d = dependency_reference(w, count, depth + 1)
+            deps.setdefault((d["pkg"], d.get("fragment", 0)), d)
+        r["dependencies"] = list(deps.values())
+    if w.chance(0.05):
+        r["linkage"] = DQ(w.pick(LINKAGES))
+    r["issues"] = [analyzer_issue(w)] if w.chance(0.02) else []
+    return r
+
+
+# Shares of a dependency graph's size.
+GRAPH_SHARES = {"packages": 0.25, "scope_roots": 0.35, "nodes": 0.1, "edges": 0.3}
+
+
+def dependency_graph(w: Words, u: Universe, budget: int) -> dict:
+    # About 45 bytes an identifier: the integers of roots, nodes and edges
+    # count into as many packages as the list will hold.
+    count = max(1, int(budget * GRAPH_SHARES["packages"]) // 45)
+
+    def node(i):
+        n = {"pkg": i % count}
+        if w.chance(0.05):
+            n["fragment"] = w.r.randrange(1, 3)
+        if w.chance(0.05):
+            n["linkage"] = DQ(w.pick(LINKAGES))
+        if w.chance(0.01):
+            n["issues"] = [analyzer_issue(w)]
+        return n
+
+    def edge(i):
+        a = w.r.randrange(count)
+        return {"from": a, "to": (a + 1 + w.r.randrange(count - 1)) % count if count > 1 else a}
+
+    scopes = {f"{u.some()}:{s}": [{"root": w.r.randrange(count)} for _ in range(w.r.randrange(1, 12))]
+              for s in w.r.sample(SCOPES, 4)}
+    return {
+        "packages": Stream(lambda i: DQ(":".join(u.package(i))), int(budget * GRAPH_SHARES["packages"])),
+        "scope_roots": Stream(lambda i: dependency_reference(w, count, 0), int(budget * GRAPH_SHARES["scope_roots"])),
+        "scopes": scopes,
+        "nodes": Stream(node, int(budget * GRAPH_SHARES["nodes"])),
+        "edges": Stream(edge, int(budget * GRAPH_SHARES["edges"])),
+    }
+
+
+# Shares of an analyzer run's size.
+ANALYZER_SHARES = {"projects": 0.15, "packages": 0.6, "issues": 0.03, "dependency_graphs": 0.22}
+
+
+def analyzer_run(w: Words, budget: int) -> dict:
+    # A package entry takes about 1.2 kB.
+    u = Universe(w, max(1, int(budget * ANALYZER_SHARES["packages"]) // 1200))
+    managers = w.r.sample(PACKAGE_MANAGERS, 5)
+    graphs = w.r.sample(sorted(GRAPH_MANAGERS), 2)
+    config = {"allow_dynamic_versions": w.chance(0.2), "enabled_package_managers": [DQ(m) for m in managers],
+              "disabled_package_managers": [DQ("Yarn")],
+              "package_managers": {managers[0]: {"options": {"gradleVersion": DQ("8.7")}}},
+              "skip_excluded": w.chance(0.5)}
+    graph_budget = int(budget * ANALYZER_SHARES["dependency_graphs"]) // len(graphs)
+    return {
+        "start_time": DQ(w.timestamp()),
+        "end_time": DQ(w.timestamp()),
+        "environment": environment(w),
+        "config": config,
+        "result": {
+            "projects": Stream(lambda i: analyzer_project(w, u, i), int(budget * ANALYZER_SHARES["projects"])),
+            "packages": Stream(lambda i: analyzer_package(w, u.package(i)), int(budget * ANALYZER_SHARES["packages"])),
+            # Issues for every seventh package.
+            "issues": Stream(lambda i: (DQ(":".join(u.package(i * 7))), [analyzer_issue(w) for _ in range(w.r.randrange(1, 3))]),
+                             int(budget * ANALYZER_SHARES["issues"]), keyed=True),
+            "dependency_graphs": {g: dependency_graph(w, u, graph_budget) for g in graphs},
+        },
+    }
+
+
 SCANNERS = [("textscan", "32.3.0", "--copyright --license --info --strip-root --timeout 300"),
             ("snipmatch", "2026.2.1", "waitForResult=false")]
 # What scanners report: SPDX names and a few generic references.
@@ -620,10 +831,11 @@ def issue(w: Words, source: str) -> dict:
 
 
 def snippet(w: Words) -> dict:
-    t, ns, name, ver = w.package()
+    pkg = w.package()
+    name = pkg[2]
     s = {"score": round(w.r.uniform(0.3, 1.0), 2), "location": text_location(w),
-         "provenance": artifact_provenance(w, (t, ns, name, ver)) if w.chance(0.8) else None,
-         "purl": DQ(f"pkg:{t.lower()}/{ns + '/' if ns else ''}{name}@{ver}"), "license": DQ(scan_license(w))}
+         "provenance": artifact_provenance(w, pkg) if w.chance(0.8) else None,
+         "purl": DQ(purl(pkg)), "license": DQ(scan_license(w))}
     if w.chance(0.6):
         s["additional_data"] = {"file_url": DQ(f"https://snippets.example.com/files/{name}/{w.path()}"),
                                 "matched_lines": DQ(f"{w.r.randrange(1, 99)}-{w.r.randrange(100, 400)}")}
@@ -842,9 +1054,10 @@ def advisor_run(w: Words, budget: int) -> dict:
 
 
 # Shares of a result's size.
-RESULT_SHARES = {"scanner": 0.50, "advisor": 0.12, "violations": 0.13, "nested_repositories": 0.03, "config": 0.22}
-RESULT_SHARES_EMPTY_CONFIG = {"scanner": 0.60, "advisor": 0.15, "violations": 0.2, "nested_repositories": 0.05,
-                              "config": 0.0}
+RESULT_SHARES = {"analyzer": 0.25, "scanner": 0.40, "advisor": 0.10, "violations": 0.08, "nested_repositories": 0.02,
+                 "config": 0.15}
+RESULT_SHARES_EMPTY_CONFIG = {"analyzer": 0.30, "scanner": 0.45, "advisor": 0.12, "violations": 0.10,
+                              "nested_repositories": 0.03, "config": 0.0}
 
 
 def result(w: Words, size: int, empty_config: bool) -> dict:
@@ -863,6 +1076,7 @@ def result(w: Words, size: int, empty_config: bool) -> dict:
             "nested_repositories": Stream(nested, int(size * shares["nested_repositories"]), keyed=True),
             "config": {} if empty_config else configuration(w, int(size * shares["config"])),
         },
+        "analyzer": analyzer_run(w, int(size * shares["analyzer"])),
         "scanner": scanner_run(w, int(size * shares["scanner"])),
         "advisor": advisor_run(w, int(size * shares["advisor"])),
         "evaluator": {

@@ -16,6 +16,7 @@ ENUMS = {
     "Severity": ["HINT", "WARNING", "ERROR"],
     "LicenseSource": ["CONCLUDED", "DECLARED", "DETECTED"],
     "SourceCodeOrigin": ["VCS", "ARTIFACT"],
+    "PackageLinkage": ["DYNAMIC", "STATIC", "PROJECT_DYNAMIC", "PROJECT_STATIC"],
     "PathExcludeReason": ["BUILD_TOOL_OF", "DATA_FILE_OF", "DOCUMENTATION_OF", "EXAMPLE_OF",
                           "OPTIONAL_COMPONENT_OF", "OTHER", "PROVIDED_BY", "TEST_OF", "TEST_TOOL_OF"],
     "ScopeExcludeReason": ["BUILD_TOOL_OF", "BUILD_DEPENDENCY_OF", "DEV_DEPENDENCY_OF",
@@ -37,15 +38,16 @@ ENUMS = {
     "StorageType": ["PACKAGE_BASED", "PROVENANCE_BASED"],
 }
 
-VCS_TYPES = {"git", "github", "gitlab", "gitrepo", "git-repo", "repo", "hg", "mercurial", "svn", "subversion"}
+VCS_TYPES = {"", "git", "github", "gitlab", "gitrepo", "git-repo", "repo", "hg", "mercurial", "svn", "subversion"}
 
 # Records that skip keys they do not declare; all others reject them.
 IGNORE_UNKNOWN = {"VovArivaz", "VcsInfo", "RemoteArtifact", "Hash", "VcsInfoCurationData", "Environment",
-                  "EvaluatorRun", "ScannerRun", "AdvisorRun", "RepositoryProvenance", "ArtifactProvenance"}
+                  "EvaluatorRun", "AnalyzerRun", "ScannerRun", "AdvisorRun", "RootDependencyIndex",
+                  "RepositoryProvenance", "ArtifactProvenance"}
 
 RECORDS = {
-    "VovArivaz": {"repository": "!Repository", "scanner": "?ScannerRun", "advisor": "?AdvisorRun",
-                  "evaluator": "?EvaluatorRun",
+    "VovArivaz": {"repository": "!Repository", "analyzer": "?AnalyzerRun", "scanner": "?ScannerRun",
+                  "advisor": "?AdvisorRun", "evaluator": "?EvaluatorRun",
                   "labels": "{text}"},
     "Repository": {"vcs": "!VcsInfo", "vcs_processed": "!VcsInfo", "nested_repositories": "{VcsInfo}",
                    "config": "!RepositoryConfiguration"},
@@ -70,6 +72,37 @@ RECORDS = {
                "description": "?text", "creation_time": "?text", "modification_time": "?text",
                "closing_time": "?text", "fix_release_version": "?text", "fix_release_url": "?text",
                "labels": "{text}"},
+    "AnalyzerRun": {"start_time": "!str", "end_time": "!str", "environment": "!Environment",
+                    "config": "!AnalyzerConfiguration", "result": "?AnalyzerResult"},
+    "AnalyzerConfiguration": {
+        "allow_dynamic_versions": "bool", "enabled_package_managers": "[text]", "disabled_package_managers": "?[text]",
+        "package_managers": "?{PackageManagerConfiguration}", "skip_excluded": "bool"},
+    "AnalyzerResult": {"projects": "![Project]", "packages": "![Package]", "issues": "{[Issue]}",
+                       "dependency_graphs": "{DependencyGraph}"},
+    "Project": {
+        "id": "!id", "cpe": "?text", "definition_file_path": "!text", "authors": "[text]",
+        "declared_licenses": "![text]", "declared_licenses_processed": "!ProcessedDeclaredLicense", "vcs": "!VcsInfo",
+        "vcs_processed": "!VcsInfo", "description": "text", "homepage_url": "!text", "scopes": "[Scope]",
+        "scope_names": "?[text]"},
+    "Package": {
+        "id": "!id", "purl": "!text", "cpe": "?text", "authors": "[text]", "declared_licenses": "![text]",
+        "declared_licenses_processed": "!ProcessedDeclaredLicense", "concluded_license": "?text",
+        "description": "!text", "homepage_url": "!text", "binary_artifact": "!RemoteArtifact",
+        "source_artifact": "!RemoteArtifact", "vcs": "!VcsInfo", "vcs_processed": "!VcsInfo",
+        "is_metadata_only": "bool", "is_modified": "bool", "source_code_origins": "?[<SourceCodeOrigin>]",
+        "labels": "{text}"},
+    "ProcessedDeclaredLicense": {"spdx_expression": "?text", "mapped": "{text}", "unmapped": "[text]"},
+    "Scope": {"name": "!text", "dependencies": "[PackageReference]"},
+    "PackageReference": {"id": "!text", "linkage": "!<PackageLinkage>", "dependencies": "[PackageReference]",
+                         "issues": "[Issue]"},
+    "DependencyGraph": {"packages": "[id]", "scope_roots": "[DependencyReference]",
+                        "scopes": "{[RootDependencyIndex]}", "nodes": "[DependencyGraphNode]",
+                        "edges": "[DependencyGraphEdge]"},
+    "DependencyGraphNode": {"pkg": "?i64", "fragment": "i64", "linkage": "<PackageLinkage>", "issues": "[Issue]"},
+    "DependencyGraphEdge": {"from": "!i64", "to": "!i64"},
+    "RootDependencyIndex": {"root": "!i64", "fragment": "i64"},
+    "DependencyReference": {"pkg": "!i64", "fragment": "i64", "dependencies": "[DependencyReference]",
+                            "linkage": "<PackageLinkage>", "issues": "![Issue]"},
     "Environment": {"zod_version": "!str", "build_jdk": "!str", "java_version": "!str", "os": "!str",
                     "processors": "!u32", "max_memory": "!u64", "variables": "{str}"},
     "RuleViolation": {"rule": "!text", "pkg": "?id", "license": "?text", "license_sources": "[<LicenseSource>]",
@@ -125,8 +158,6 @@ RECORDS = {
                    "config": "!ScannerConfiguration", "provenances": "![ProvenanceResolutionResult]",
                    "scan_results": "?[ScanResult]", "issues": "{[Issue]}", "scanners": "!{[text]}",
                    "files": "![FileList]"},
-    "Issue": {"timestamp": "!text", "source": "!text", "message": "!text", "severity": "!<Severity>",
-              "affected_path": "?text"},
     "RepositoryProvenance": {"vcs_info": "!VcsInfo", "resolved_revision": "!str"},
     "ArtifactProvenance": {"source_artifact": "!RemoteArtifact"},
     "ProvenanceResolutionResult": {

@@ -116,7 +116,7 @@ def test_the_sample_browses_as_advisor_records(sample):
 
 def test_the_sample_is_written_in_declaration_order_and_reads_back(sample):
     out = json.loads(sample.to_json())
-    assert list(out)[:4] == ["repository", "scanner", "advisor", "evaluator"]
+    assert list(out)[:5] == ["repository", "analyzer", "scanner", "advisor", "evaluator"]
     run = out["advisor"]
     assert list(run) == ["start_time", "end_time", "environment", "config", "provider_issues", "results"]
     assert list(run["config"]) == ["skip_excluded", "advisors"]

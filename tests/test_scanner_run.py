@@ -67,7 +67,7 @@ def test_sample_keeps_what_a_normal_scan_reports(sample):
 
 def test_sample_writes_back_the_same_document(sample):
     exported = json.loads(sample.to_json())
-    assert list(exported) == ["repository", "scanner", "advisor", "evaluator", "labels"]
+    assert list(exported) == ["repository", "analyzer", "scanner", "advisor", "evaluator", "labels"]
     assert list(exported["scanner"]) == RUN_KEYS
     for text in (sample.to_yaml(), sample.to_json()):
         again = VovArivaz.from_yaml_str(text)

@@ -55,6 +55,22 @@ struct Identity<std::optional<T>> {
     }
 };
 
+// The identity of a record that is told apart by some of its fields alone:
+//   template <> struct Identity<Package> : IdentityBy<&Package::id> {};
+template <auto... Keys>
+struct IdentityBy {
+    template <class T>
+    static size_t hash(const T& v) {
+        size_t h = 0;
+        ((h = hash_combine(h, Identity<std::remove_cvref_t<decltype(v.*Keys)>>::hash(v.*Keys))), ...);
+        return h;
+    }
+    template <class T>
+    static bool equal(const T& a, const T& b) {
+        return (Identity<std::remove_cvref_t<decltype(a.*Keys)>>::equal(a.*Keys, b.*Keys) && ...);
+    }
+};
+
 namespace detail {
 
 // Open-addressing index over positions of a vector; small collections are
