@@ -27,10 +27,5 @@ struct velmor::Mapping<velmor::zod::CopyrightFinding> {
 
 // The same statement in two files is two findings.
 template <>
-struct velmor::Identity<velmor::zod::CopyrightFinding> {
-    using T = zod::CopyrightFinding;
-    static size_t hash(const T& f) {
-        return hash_combine(std::hash<std::string>{}(f.statement), Identity<zod::TextLocation>::hash(f.location));
-    }
-    static bool equal(const T& a, const T& b) { return a.statement == b.statement && a.location == b.location; }
-};
+struct velmor::Identity<velmor::zod::CopyrightFinding>
+    : IdentityBy<&velmor::zod::CopyrightFinding::statement, &velmor::zod::CopyrightFinding::location> {};

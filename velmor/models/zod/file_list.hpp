@@ -43,11 +43,7 @@ struct velmor::Mapping<velmor::zod::FileList> {
 
 // One entry per path.
 template <>
-struct velmor::Identity<velmor::zod::FileListEntry> {
-    using T = zod::FileListEntry;
-    static size_t hash(const T& e) { return std::hash<std::string>{}(e.path); }
-    static bool equal(const T& a, const T& b) { return a.path == b.path; }
-};
+struct velmor::Identity<velmor::zod::FileListEntry> : IdentityBy<&velmor::zod::FileListEntry::path> {};
 
 // One list per provenance key.
 template <>

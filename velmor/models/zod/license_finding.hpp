@@ -31,14 +31,6 @@ struct velmor::Mapping<velmor::zod::LicenseFinding> {
 // One licence found in many files is one finding per place: only a finding
 // that repeats licence, place and score is the same.
 template <>
-struct velmor::Identity<velmor::zod::LicenseFinding> {
-    using T = zod::LicenseFinding;
-    static size_t hash(const T& f) {
-        size_t h = hash_combine(std::hash<std::string>{}(f.license), Identity<zod::TextLocation>::hash(f.location));
-        return hash_combine(h, Identity<std::optional<double>>::hash(f.score));
-    }
-    static bool equal(const T& a, const T& b) {
-        return a.license == b.license && a.location == b.location &&
-               Identity<std::optional<double>>::equal(a.score, b.score);
-    }
-};
+struct velmor::Identity<velmor::zod::LicenseFinding>
+    : IdentityBy<&velmor::zod::LicenseFinding::license, &velmor::zod::LicenseFinding::location,
+                 &velmor::zod::LicenseFinding::score> {};

@@ -40,8 +40,5 @@ struct velmor::Mapping<velmor::zod::ProvenanceResolutionResult> {
 
 // One result per package.
 template <>
-struct velmor::Identity<velmor::zod::ProvenanceResolutionResult> {
-    using T = zod::ProvenanceResolutionResult;
-    static size_t hash(const T& r) { return Identity<zod::Identifier>::hash(r.id); }
-    static bool equal(const T& a, const T& b) { return a.id == b.id; }
-};
+struct velmor::Identity<velmor::zod::ProvenanceResolutionResult>
+    : IdentityBy<&velmor::zod::ProvenanceResolutionResult::id> {};
