@@ -1,7 +1,8 @@
 // libFuzzer target: arbitrary bytes as the text of one document type
 // (VELMOR_FUZZ_ROOT). Every input either loads or gives an error; a document
-// that loads writes valid JSON, and its YAML reads back into a document that
-// writes the same YAML and JSON again.
+// that loads writes valid JSON, its YAML reads back into a document that
+// writes the same YAML and JSON again, and its JSON (JSON being YAML) reads
+// back into a document that writes the same JSON again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,25 @@ std::string to_yaml(const Root& root) {
     return w.take();
 }
 
+// Whether a key of the JSON text is written with more than 1022 characters:
+// YAML limits an implicit key, quotes included, to 1024 characters, so such
+// JSON does not read back as YAML (the YAML writer uses the explicit form).
+bool has_overlong_key(std::string_view json) {
+    size_t at = 0;
+    while ((at = json.find("\n", at)) != std::string_view::npos) {
+        at = json.find_first_not_of(' ', at + 1);
+        if (at == std::string_view::npos || json[at] != '"') continue;
+        size_t end = at + 1, chars = 0;
+        for (; end < json.size() && json[end] != '"'; ++end) {
+            if (json[end] == '\\') ++end, chars += 2;
+            else if ((static_cast<unsigned char>(json[end]) & 0xC0) != 0x80) ++chars;
+        }
+        if (end + 1 < json.size() && json[end + 1] == ':' && chars > 1022) return true;
+        at = end;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,5 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (yaml_again != yaml) fault("to_yaml's text reads back as another document", yaml + "---\n" + yaml_again);
     std::string json_again = to_json(again);
     if (json_again != json) fault("to_yaml's text reads back with other JSON", json + "\n" + json_again);
+
+    Root from_json;
+    if (!load(json, from_json, error)) {
+        if (has_overlong_key(json)) return 0;
+        fault(("to_json's text does not read back: " + error).c_str(), json);
+    }
+    std::string json_from_json = to_json(from_json);
+    if (json_from_json != json) fault("to_json's text reads back as another document", json + "\n" + json_from_json);
     return 0;
 }

@@ -27,6 +27,7 @@ class TestArguments:
             (lambda: f(), f"{full} missing 1 required positional argument: '{param}'"),
             (lambda: f("a", "b"), f"{full} takes 1 positional arguments but 2 were given"),
             (lambda: f("a", x=1), f"{full} got an unexpected keyword argument 'x'"),
+            (lambda: f("a", **{"s\ud800": 1}), f"{full} got an unexpected keyword argument 's\ud800'"),
             (lambda: f("a", **{param: "b"}), f"{full} got multiple values for argument '{param}'"),
         ]
         for call, message in cases:

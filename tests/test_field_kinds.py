@@ -471,3 +471,63 @@ class TestLimits:
     def test_lenient_record_still_rejects_duplicates(self, testing):
         with pytest.raises(ValueError, match="^duplicate field `labels`$"):
             testing.load_lenient("labels: {}\nx: 1\nlabels: {}")
+
+
+class TestInvisibleCharactersInErrors:
+    """Wherever an error shows a text of the document, a character that is
+    invisible, or could break or reorder the line, is shown escaped as
+    \\u{...}; one character of each such Unicode category, and of the kinds
+    that stay as they are. (Surrogates, category Cs, never reach a text.)"""
+
+    @pytest.mark.parametrize(
+        "char, shown",
+        [
+            ("\x01", "\\u{1}"),  # Cc
+            ("\x7f", "\\u{7f}"),  # Cc
+            ("\x85", "\\u{85}"),  # Cc
+            ("\xad", "\\u{ad}"),  # Cf, soft hyphen
+            ("\u2067", "\\u{2067}"),  # Cf, right-to-left isolate
+            ("\U000e0001", "\\u{e0001}"),  # Cf, language tag
+            ("\ue000", "\\u{e000}"),  # Co
+            ("\U00100000", "\\u{100000}"),  # Co
+            ("\ufdd0", "\\u{fdd0}"),  # Cn, noncharacter
+            ("\uffff", "\\u{ffff}"),  # Cn, noncharacter
+            ("\U0010ffff", "\\u{10ffff}"),  # Cn, noncharacter
+            ("\u2028", "\\u{2028}"),  # Zl
+            ("\u2029", "\\u{2029}"),  # Zp
+            ("\xa0", "\\u{a0}"),  # Zs, no-break space
+            ("\u3000", "\\u{3000}"),  # Zs, ideographic space
+            ("a", "a"),  # Ll
+            ("Ж", "Ж"),  # Lu
+            ("中", "中"),  # Lo
+            ("7", "7"),  # Nd
+            ("٣", "٣"),  # Nd
+            ("!", "!"),  # Po
+            ("«", "«"),  # Pi
+            ("€", "€"),  # Sc
+            ("\U0001f600", "\U0001f600"),  # So
+            ("e\u0301", "e\u0301"),  # Mn, combining acute accent
+            (" ", " "),  # the plain space
+        ],
+    )
+    @pytest.mark.parametrize(
+        "source, message",
+        [
+            ("flag: {}", 'flag: invalid type: string "x{}y", expected a boolean at line 1 column 7'),
+            ("linkage: {}", "invalid PackageLinkage value: x{}y"),
+            ("linkage: [{}]", 'invalid PackageLinkage value: Sequence [String("x{}y")]'),
+            ("linkage: {{{}: 1}}", 'invalid PackageLinkage value: Mapping {{"x{}y": Number(1)}}'),
+            ("{}: 1", "unknown field `x{}y`, expected one of "),
+        ],
+    )
+    def test_shown_escaped_or_as_is(self, error, char, shown, source, message):
+        text = "".join(f"\\U{ord(c):08x}" for c in f"x{char}y")
+        assert error(source.format(f'"{text}"')).startswith(message.format(shown))
+
+    def test_tags_and_the_usual_escapes(self, error):
+        assert error("linkage: !a%E2%80%AEb 1") == (
+            "invalid PackageLinkage value: TaggedValue { tag: !a\\u{202e}b, value: Number(1) }"
+        )
+        # Unquoted texts keep quotes and backslashes, and escape line breaks.
+        assert error('linkage: "\\"\\\\\\n\\t\\0"') == 'invalid PackageLinkage value: "\\\\n\\t\\0'
+        assert error('"a\\nb": 1').startswith("unknown field `a\\nb`, expected one of ")

@@ -2,9 +2,10 @@
 type (fuzz/corpus/<target>/), and the YAML fast path's corpus and every input
 that once made a fault (fuzz/regressions/), loaded as each document type. Each is refused with an
 error or loads into a document whose tree, JSON and YAML can be had, and
-whose YAML reads back as the same document."""
+whose YAML and JSON read back as the same document."""
 import json
 import pathlib
+import re
 
 import pytest
 
@@ -53,3 +54,11 @@ def test_input_loads_or_is_refused(cls, path):
     again = cls.from_yaml_str(doc.to_yaml())
     assert again.to_yaml() == doc.to_yaml()
     assert again.to_json() == doc.to_json()
+    out = doc.to_json()
+    # YAML limits an implicit key, quotes included, to 1024 characters: a
+    # longer JSON key cannot be read as YAML.
+    if any(len(key) > 1022 for key in re.findall(r'^ *"((?:[^"\\]|\\.)*)": ', out, re.M)):
+        with pytest.raises(ValueError):
+            cls.from_yaml_str(out)
+    else:
+        assert cls.from_yaml_str(out).to_json() == out

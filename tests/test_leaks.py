@@ -94,7 +94,7 @@ def use_document(cls, text):
 )
 def test_documents_are_loaded_browsed_converted_and_dropped(cls, sample, samples):
     text = (samples / sample).read_text()
-    assert_flat(lambda: use_document(cls, text), rounds=300)
+    assert_flat(lambda: use_document(cls, text), rounds=600)
     path = str(samples / sample)
     assert_flat(lambda: cls.from_yaml_file(path).to_yaml())
 

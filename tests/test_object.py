@@ -62,6 +62,11 @@ class TestConstruction:
                 None,
             ),
             (lambda: Object("T", x=1), "Object.__new__() got an unexpected keyword argument 'x'", None),
+            (
+                lambda: Object("T", **{"fields\udc80": 1}),
+                "Object.__new__() got an unexpected keyword argument 'fields\udc80'",
+                None,
+            ),
             (lambda: Object("T", type_name="U"), "Object.__new__() got multiple values for argument 'type_name'", None),
             (lambda: Object(5), "'int' object is not an instance of 'str'", "while processing 'type_name'"),
             (lambda: Object(None), "'None' is not an instance of 'str'", "while processing 'type_name'"),
@@ -225,6 +230,34 @@ class TestReprAndEquality:
         with pytest.raises(RuntimeError):
             Object("T", {"a": Boom()}) != Object("T", {"a": 1})
 
+    def test_shared_values_are_compared_with_eq_and_its_truth_value(self):
+        nan = float("nan")
+        obj = Object("T", {"a": nan})
+        assert obj != Object("T", {"a": nan})
+        assert obj != obj
+
+        class Answer:
+            def __init__(self, result):
+                self.result = result
+
+            def __eq__(self, other):
+                if isinstance(self.result, Exception):
+                    raise self.result
+                return self.result
+
+        class Unsure:
+            def __bool__(self):
+                raise ValueError("unsure")
+
+        for result, equal in (("yes", True), ([], False), (Unsure(), ValueError), (RuntimeError("eq"), RuntimeError)):
+            shared = Answer(result)
+            a, b = Object("T", {"a": shared}), Object("T", {"a": shared})
+            if isinstance(equal, bool):
+                assert (a == b) is equal and (a != b) is not equal
+            else:
+                with pytest.raises(equal):
+                    a == b
+
     def test_ordering_and_hashing_are_refused(self):
         obj = Object("T")
         for op in (lambda: obj < obj, lambda: obj <= obj, lambda: obj > obj, lambda: obj >= obj, lambda: hash(obj)):
@@ -319,6 +352,21 @@ class TestConversions:
         obj = Object("T", {"a": value})
         assert obj.to_json() == '{\n  "a": ' + in_json + "\n}"
         assert obj.to_yaml() == f"a: {in_yaml}\n"
+
+    @pytest.mark.parametrize(
+        "name, module, written",
+        [
+            ("bool", "numpy", False),
+            ("bool_", "numpy", False),
+            ("bool", "numpyx", "R"),
+            ("boolean", "numpy", "R"),
+            ("numpy.bool", "builtins", "R"),  # the full name alone does not make it numpy's
+            ("bool", None, "R"),
+        ],
+    )
+    def test_numpy_booleans_are_known_by_name_and_module(self, name, module, written):
+        cls = type(name, (), {"__module__": module, "__bool__": lambda self: False, "__repr__": lambda self: "R"})
+        assert json.loads(Object("T", {"a": cls()}).to_json()) == {"a": written}
 
     def test_index_and_float_protocols(self):
         class Idx:

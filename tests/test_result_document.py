@@ -105,7 +105,7 @@ def test_run_header_comes_first_and_unknown_keys_are_dropped(full):
         "zod_version", "build_jdk", "java_version", "os", "processors", "max_memory", "variables",
     ]
     exported = json.loads(full.to_json())
-    assert list(exported) == ["repository", "evaluator", "labels"]
+    assert list(exported) == ["repository", "analyzer", "scanner", "advisor", "evaluator", "labels"]
     assert list(exported["evaluator"]) == ["start_time", "end_time", "environment", "violations"]
     assert exported["evaluator"]["environment"]["max_memory"] == 8589934592
     assert "foo:" not in full.to_yaml()
@@ -119,7 +119,7 @@ def test_output_reads_back_the_same(full):
 
 def test_minimal_result_writes_every_key():
     doc = load(REPO)
-    assert doc.keys() == ["repository", "evaluator", "labels"]
+    assert doc.keys() == ["repository", "analyzer", "scanner", "advisor", "evaluator", "labels"]
     assert doc.evaluator is None
     assert doc.labels == {}
     assert doc.repository.keys() == ["vcs", "vcs_processed", "nested_repositories", "config"]
@@ -183,7 +183,7 @@ def test_root_errors_without_position(text, message):
 def test_unknown_root_keys_are_skipped_whatever_they_hold():
     deep = "[" * 200 + "]" * 200
     doc = load(REPO + f"extra_key: [1, {{a: b}}]\nother: !tag {{deep: {deep}, big: 18446744073709551616}}\n")
-    assert doc.keys() == ["repository", "evaluator", "labels"]
+    assert doc.keys() == ["repository", "analyzer", "scanner", "advisor", "evaluator", "labels"]
 
 
 @pytest.mark.parametrize(

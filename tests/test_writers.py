@@ -5,6 +5,7 @@ import json
 import pytest
 
 from conftest import load
+from velmor.zod import Object, RepositoryConfiguration
 
 EXAMPLE = "categories: [{name: a}, {name: b, description: B}]\ncategorizations: [{id: x, categories: [a]}]"
 
@@ -152,8 +153,54 @@ def test_json_string_escapes():
     text = 'q"b\\s/\x01\x08\x0c\t\n\r\x7fé\x1f\U0001f600'
     doc = load('categories: [{name: "q\\"b\\\\s/\\x01\\b\\f\\t\\n\\r\\x7fé\\x1f\\U0001f600"}]')
     assert doc.categories[0].name == text
-    assert '"name": "q\\"b\\\\s/\\u0001\\b\\f\\t\\n\\r\x7fé\\u001f\U0001f600"' in doc.to_json()
+    assert '"name": "q\\"b\\\\s/\\u0001\\b\\f\\t\\n\\r\\u007fé\\u001f\U0001f600"' in doc.to_json()
     assert json.loads(doc.to_json())["categories"][0]["name"] == text
+
+
+# Valid in JSON, but refused by the YAML reader or read by it as a line
+# break: escaped so that the JSON output reads back as the same text. Their
+# neighbours in UTF-8 stay as they are.
+@pytest.mark.parametrize(
+    "char, written",
+    [
+        ("\x7f", "\\u007f"),
+        ("\x80", "\\u0080"),
+        ("\x85", "\\u0085"),
+        ("\x9f", "\\u009f"),
+        ("\u2028", "\\u2028"),
+        ("\u2029", "\\u2029"),
+        ("\ufffe", "\\ufffe"),
+        ("\uffff", "\\uffff"),
+        ("\xa0", "\xa0"),
+        ("\u2027", "\u2027"),
+        ("\u202a", "\u202a"),
+        ("\u2068", "\u2068"),
+        ("\ufffd", "\ufffd"),
+        ("\uffbe", "\uffbe"),
+        ("\ufeff", "\ufeff"),
+        ("\U0010ffff", "\U0010ffff"),
+    ],
+)
+@pytest.mark.parametrize("before, after", [("", "b"), ("a", ""), ("x" * 14, ""), ("x" * 15, ""), ("x" * 13, "é" * 8),
+                                           ("x" * 14, "é" * 8), ("x" * 15, "é" * 8), ("x" * 16, "é" * 8),
+                                           ("x" * 29, "é" * 8), ("", "")])  # fmt: skip
+def test_json_output_reads_back(char, written, before, after):
+    # Texts are scanned in blocks of 16 bytes: a character at an offset
+    # near their ends straddles two blocks, or ends the text.
+    text = f"{before}{char}{after}" if before or after else char * 40
+    escaped = "".join(c if " " <= c < "\x7f" and c not in '"\\' else f"\\U{ord(c):08x}" for c in text)
+    source = f'excludes: {{paths: [{{pattern: "{escaped}", reason: OTHER}}]}}'
+    doc = RepositoryConfiguration.from_yaml_str(source)
+    assert doc.excludes.paths[0].pattern == text
+    out = doc.to_json()
+    assert json.dumps(text, ensure_ascii=False).replace(char, written) in out
+    assert json.loads(out)["excludes"]["paths"][0]["pattern"] == text
+    again = RepositoryConfiguration.from_yaml_str(out)
+    assert again.excludes.paths[0].pattern == text
+    assert again.to_json() == out
+    tree = Object("T", {text: text}).to_json()
+    assert json.loads(tree) == {text: text}
+    assert written in tree
 
 
 class TestNumbersAndKeys:

@@ -81,17 +81,17 @@ PyObject* object_new(PyTypeObject* cls, PyObject* args, PyObject* kwds) {
             Py_ssize_t pos = 0;
             PyObject *k, *v;
             while (PyDict_Next(kwds, &pos, &k, &v)) {
-                const char* kw = PyUnicode_AsUTF8(k);
-                if (kw == nullptr) return nullptr;
+                // Compared without encoding: a name with a lone surrogate is
+                // just another unexpected keyword.
                 PyObject** slot = nullptr;
-                if (std::strcmp(kw, "type_name") == 0) slot = &type_name;
-                else if (std::strcmp(kw, "fields") == 0) slot = &fields;
+                if (PyUnicode_EqualToUTF8(k, "type_name") == 1) slot = &type_name;
+                else if (PyUnicode_EqualToUTF8(k, "fields") == 1) slot = &fields;
                 if (slot == nullptr) {
-                    PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%s'", full, kw);
+                    PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%U'", full, k);
                     return nullptr;
                 }
                 if (*slot != nullptr) {
-                    PyErr_Format(PyExc_TypeError, "%s got multiple values for argument '%s'", full, kw);
+                    PyErr_Format(PyExc_TypeError, "%s got multiple values for argument '%U'", full, k);
                     return nullptr;
                 }
                 *slot = v;
@@ -207,9 +207,17 @@ PyObject* object_getattro(PyObject* self, PyObject* name) {
     return guarded([&] { return getattr_field(self, name); });
 }
 
+// Python `a == b` and its truth value: 1, 0, or -1 with an exception set.
+// Unlike PyObject_RichCompareBool there is no identity shortcut, so a shared
+// NaN is not equal to itself and a raising `__eq__` is always called.
+int python_equal(PyObject* a, PyObject* b) {
+    Ref result(PyObject_RichCompare(a, b, Py_EQ));
+    return result ? PyObject_IsTrue(result.get()) : -1;
+}
+
 PyObject* object_richcompare(PyObject* self, PyObject* other, int op) {
     if (op == Py_NE) {
-        int eq = PyObject_RichCompareBool(self, other, Py_EQ);
+        int eq = python_equal(self, other);
         if (eq < 0) return nullptr;
         return PyBool_FromLong(!eq);
     }
@@ -224,7 +232,7 @@ PyObject* object_richcompare(PyObject* self, PyObject* other, int op) {
         // Hold the values: comparing may run code that drops the objects.
         Ref x = Ref::borrow(a->values[i]);
         Ref y = Ref::borrow(b->values[i]);
-        int eq = PyObject_RichCompareBool(x.get(), y.get(), Py_EQ);
+        int eq = python_equal(x.get(), y.get());
         if (eq < 0) return nullptr;
         if (!eq) Py_RETURN_FALSE;
     }
@@ -646,10 +654,23 @@ PyObject* to_plain(PyObject* value) {
     return Py_NewRef(value);
 }
 
+// A boolean scalar of numpy: a type named "bool" (numpy 2) or "bool_"
+// (numpy 1) whose module is "numpy". Failures of the look-up mean no.
 static bool is_numpy_bool(PyObject* value) {
     PyTypeObject* tp = Py_TYPE(value);
-    const char* name = tp->tp_name;  // "numpy.bool" or "numpy.bool_"
-    return std::strcmp(name, "numpy.bool_") == 0 || std::strcmp(name, "numpy.bool") == 0;
+    // tp_name ends in the type's name, after the module for a static type;
+    // this cheap test spares every other value the look-ups below.
+    const char* dot = std::strrchr(tp->tp_name, '.');
+    const char* tail = dot ? dot + 1 : tp->tp_name;
+    if (std::strcmp(tail, "bool") != 0 && std::strcmp(tail, "bool_") != 0) return false;
+    Ref name(PyType_GetName(tp));
+    Ref module(name ? PyType_GetModuleName(tp) : nullptr);
+    if (!module) {
+        PyErr_Clear();
+        return false;
+    }
+    return PyUnicode_Check(module.get()) && PyUnicode_EqualToUTF8(module.get(), "numpy") == 1 &&
+           (PyUnicode_EqualToUTF8(name.get(), "bool") == 1 || PyUnicode_EqualToUTF8(name.get(), "bool_") == 1);
 }
 
 static bool repr_to_json(PyObject* value, nlohmann::json& out) {

@@ -1,6 +1,5 @@
 #include "pyref.hpp"
 
-#include <cstring>
 #include <vector>
 
 namespace velmor::py {
@@ -67,13 +66,12 @@ bool bind_args(const char* full_name, std::initializer_list<const char*> params,
         Py_ssize_t nkw = PyTuple_GET_SIZE(kwnames);
         for (Py_ssize_t k = 0; k < nkw; ++k) {
             PyObject* kw = PyTuple_GET_ITEM(kwnames, k);
-            const char* kwtext = PyUnicode_AsUTF8(kw);
-            if (kwtext == nullptr) return false;
+            // Compared without encoding: a name with a lone surrogate is
+            // just another unexpected keyword.
             size_t i = 0;
-            while (i < n && std::strcmp(names[i], kwtext) != 0) ++i;
+            while (i < n && PyUnicode_EqualToUTF8(kw, names[i]) != 1) ++i;
             if (i == n) {
-                PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%s'", full_name,
-                             kwtext);
+                PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%U'", full_name, kw);
                 return false;
             }
             if (out[i] != nullptr) {

@@ -152,6 +152,7 @@ template <class T>
 struct Codec<std::vector<T>> {
     static constexpr const char* hint = nullptr;
     static bool read(Reader& r, std::vector<T>& v) {
+        v.clear();  // a list read replaces a non-empty default, never extends it
         return read_sequence(
             r,
             [](Reader& rr, void* ctx) {

@@ -4,8 +4,10 @@
 // at the place of the key's first appearance.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -31,6 +33,43 @@ struct Identity<T, std::enable_if_t<std::is_enum_v<T>>> {
 inline size_t hash_combine(size_t seed, size_t h) {
     return seed ^ (h + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
 }
+
+// Numbers compare as numbers (0.0 equals -0.0) and every NaN equals every
+// other, so that a repeated element holding a NaN is still recognised.
+template <>
+struct Identity<double> {
+    static size_t hash(double v) {
+        if (v != v) return 0x7FF8000000000000ull;
+        if (v == 0) return 0;
+        return std::hash<double>{}(v);
+    }
+    static bool equal(double a, double b) { return a == b || (a != a && b != b); }
+};
+
+// An absent value equals only another absent one.
+template <class T>
+struct Identity<std::optional<T>> {
+    static size_t hash(const std::optional<T>& v) { return v ? hash_combine(1, Identity<T>::hash(*v)) : 0; }
+    static bool equal(const std::optional<T>& a, const std::optional<T>& b) {
+        return a.has_value() == b.has_value() && (!a || Identity<T>::equal(*a, *b));
+    }
+};
+
+// The identity of a record that is told apart by some of its fields alone:
+//   template <> struct Identity<Package> : IdentityBy<&Package::id> {};
+template <auto... Keys>
+struct IdentityBy {
+    template <class T>
+    static size_t hash(const T& v) {
+        size_t h = 0;
+        ((h = hash_combine(h, Identity<std::remove_cvref_t<decltype(v.*Keys)>>::hash(v.*Keys))), ...);
+        return h;
+    }
+    template <class T>
+    static bool equal(const T& a, const T& b) {
+        return (Identity<std::remove_cvref_t<decltype(a.*Keys)>>::equal(a.*Keys, b.*Keys) && ...);
+    }
+};
 
 namespace detail {
 
@@ -107,6 +146,25 @@ public:
         for (const T& e : items_)
             if (Identity<T>::equal(e, v)) return true;
         return false;
+    }
+
+    // Whether both hold equal elements, in whatever order. Elements of one set
+    // are pairwise distinct, so finding each of ours in the other suffices.
+    bool same_elements(const Set& o) const {
+        if (items_.size() != o.items_.size()) return false;
+        std::vector<std::pair<size_t, size_t>> theirs;  // (hash, position)
+        theirs.reserve(o.items_.size());
+        for (size_t i = 0; i < o.items_.size(); ++i) theirs.emplace_back(Identity<T>::hash(o.items_[i]), i);
+        std::sort(theirs.begin(), theirs.end());
+        for (const T& e : items_) {
+            size_t h = Identity<T>::hash(e);
+            auto it = std::lower_bound(theirs.begin(), theirs.end(), std::pair<size_t, size_t>(h, 0));
+            bool found = false;
+            for (; !found && it != theirs.end() && it->first == h; ++it)
+                found = Identity<T>::equal(o.items_[it->second], e);
+            if (!found) return false;
+        }
+        return true;
     }
 
     auto begin() const { return items_.begin(); }

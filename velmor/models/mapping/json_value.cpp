@@ -76,4 +76,32 @@ bool write_json_value(const JsonValue& v, Writer& w) {
     }
 }
 
+bool FlattenedPart<JsonValue>::read(KeptEntries& kept, JsonValue& out, std::string& err) {
+    out = JsonValue::object();
+    for (auto& [key, value] : kept) {
+        JsonValue j;
+        if (!buffered_to_json(value, j, err)) return false;
+        out[key] = std::move(j);
+    }
+    return true;
+}
+
+bool FlattenedPart<JsonValue>::write(const JsonValue& v, Writer& w) {
+    const char* got = nullptr;
+    switch (v.type()) {
+        case JsonValue::value_t::object:
+            for (auto it = v.begin(); it != v.end(); ++it)
+                if (!w.key(it.key()) || !write_json_value(it.value(), w)) return false;
+            return true;
+        case JsonValue::value_t::null: return true;
+        case JsonValue::value_t::boolean: got = "a boolean"; break;
+        case JsonValue::value_t::number_integer:
+        case JsonValue::value_t::number_unsigned: got = "an integer"; break;
+        case JsonValue::value_t::number_float: got = "a float"; break;
+        case JsonValue::value_t::string: got = "a string"; break;
+        default: got = "a sequence"; break;
+    }
+    return w.custom_error(std::string("can only flatten structs and maps (got ") + got + ")");
+}
+
 }  // namespace velmor

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "velmor/models/mapping/codec.hpp"
+#include "velmor/models/mapping/record.hpp"
 
 namespace velmor {
 
@@ -21,6 +22,16 @@ struct Codec<JsonValue> {
     static constexpr const char* hint = nullptr;
     static bool read(Reader& r, JsonValue& v) { return read_json_value(r, v); }
     static bool write(const JsonValue& v, Writer& w, const char*) { return write_json_value(v, w); }
+};
+
+// A JSON value as a record's flattened part: the record's undeclared entries
+// become the members of one object, a repeated key keeping the value read
+// last; written back as the object's members.
+template <>
+struct FlattenedPart<JsonValue> {
+    static bool read(KeptEntries& kept, JsonValue& out, std::string& err);
+    static size_t entries(const JsonValue& v) { return v.is_object() ? v.size() : 0; }
+    static bool write(const JsonValue& v, Writer& w);
 };
 
 }  // namespace velmor

@@ -28,7 +28,9 @@ static int first_missing(const RecordInfo& info, uint64_t seen) {
 }
 
 static bool unknown_key(Reader& r, const RecordInfo& info, const Mark& at, std::string_view key) {
-    std::string msg = "unknown field `" + std::string(key) + "`, ";
+    std::string msg = "unknown field `";
+    append_shown_text(msg, key);
+    msg += "`, ";
     if (info.fields.empty()) msg += "there are no fields";
     else msg += "expected " + info.accepted;
     return r.fail(at, std::move(msg));
@@ -43,7 +45,8 @@ static bool read_entry(Reader& r, const RecordInfo& info, void* record, const Ma
     int idx = info.find(k->text);
     if (idx < 0) {
         if (kept != nullptr) {
-            // A run keeps every other entry, buffered, for its header.
+            // A run keeps every other entry, buffered, for its header; a
+            // flattened record for its flattened part.
             std::string key(k->text);
             r.advance();
             Value v;
@@ -75,7 +78,7 @@ bool read_record(Reader& r, const RecordInfo& info, void* record) {
     const Mark start = e->mark;
     uint64_t seen = 0;
     KeptEntries kept;
-    KeptEntries* keep = info.read_header != nullptr ? &kept : nullptr;
+    KeptEntries* keep = info.read_kept != nullptr ? &kept : nullptr;
     if (e->kind == EventKind::MapStart) {
         if (!r.read_entries(start, [&] { return read_entry(r, info, record, start, seen, keep); })) return false;
     } else if (e->kind == EventKind::Void || e->is_empty_plain()) {
@@ -88,7 +91,7 @@ bool read_record(Reader& r, const RecordInfo& info, void* record) {
     if (m >= 0) return r.fail(start, missing(info.fields[m].key));
     if (keep != nullptr) {
         std::string err;
-        if (!info.read_header(kept, record, err)) return r.fail(start, std::move(err));
+        if (!info.read_kept(kept, record, err)) return r.fail(start, std::move(err));
     }
     return true;
 }

@@ -86,6 +86,19 @@ concept Record = requires {
 template <class T>
 concept Run = Record<T> && requires { Mapping<T>::header; };
 
+// A record with a flattened part (`Mapping<T>::flatten`, a member whose type
+// specialises `FlattenedPart`): every entry the record does not declare is
+// kept, buffered, and handed to the part once the mapping has ended; the
+// record is written as a map of its declared fields followed by the part's
+// entries.
+template <class T>
+concept Flattened = Record<T> && requires { Mapping<T>::flatten; };
+
+// The entries a record keeps: a run's for its header, a flattened record's for
+// its flattened part.
+template <class T>
+concept KeepsEntries = Run<T> || Flattened<T>;
+
 template <class T>
 constexpr bool ignores_unknown() {
     if constexpr (requires { Mapping<T>::ignore_unknown; }) return Mapping<T>::ignore_unknown;
@@ -94,7 +107,7 @@ constexpr bool ignores_unknown() {
 
 // --- the runtime description the generic reading loops work from ----------
 
-// The entries of a run that it does not declare, kept for its header.
+// The entries of a record that it does not declare, kept (see KeepsEntries).
 using KeptEntries = std::vector<std::pair<std::string, Value>>;
 
 struct FieldInfo {
@@ -110,8 +123,9 @@ struct RecordInfo {
     std::string accepted;  // "one of `a`, `b`, `c`"
     bool ignore_unknown = false;
     std::vector<FieldInfo> fields;
-    // Runs: reads the header from the kept entries.
-    bool (*read_header)(KeptEntries&, void* record, std::string& err) = nullptr;
+    // Runs and flattened records: reads the header or the flattened part from
+    // the kept entries.
+    bool (*read_kept)(KeptEntries&, void* record, std::string& err) = nullptr;
 
     int find(std::string_view key) const {
         for (size_t i = 0; i < fields.size(); ++i)
@@ -128,6 +142,13 @@ bool read_record_buffered(const Value& v, const RecordInfo& info, void* record, 
 // Reads a run's header; specialised by the header type (`BaseRun`).
 template <class H>
 struct HeaderReader;
+
+// The flattened part of a record, specialised by the part's type:
+//   static bool read(KeptEntries&, P&, std::string& err);
+//   static size_t entries(const P&);   // the number of entries it writes
+//   static bool write(const P&, Writer&);
+template <class P>
+struct FlattenedPart;
 
 template <class F>
 bool read_field(Reader& r, void* record) {
@@ -179,9 +200,14 @@ RecordInfo make_record_info() {
         M::fields);
     info.accepted = accepted_keys_text(info.fields);
     if constexpr (Run<T>) {
-        info.read_header = [](KeptEntries& kept, void* record, std::string& err) {
+        info.read_kept = [](KeptEntries& kept, void* record, std::string& err) {
             using H = typename member_of<decltype(Mapping<T>::header)>::type;
             return HeaderReader<H>::read(kept, static_cast<T*>(record)->*Mapping<T>::header, err);
+        };
+    } else if constexpr (Flattened<T>) {
+        info.read_kept = [](KeptEntries& kept, void* record, std::string& err) {
+            using P = typename member_of<decltype(Mapping<T>::flatten)>::type;
+            return FlattenedPart<P>::read(kept, static_cast<T*>(record)->*Mapping<T>::flatten, err);
         };
     }
     return info;
@@ -225,6 +251,11 @@ struct Codec<T> {
             if (!w.begin_map(HeaderWriter<H>::entries + n, given_hint)) return false;
             return HeaderWriter<H>::write(v.*Mapping<T>::header, w) && write_fields(v, w, true) &&
                    w.end_map();
+        } else if constexpr (Flattened<T>) {
+            using P = typename member_of<decltype(Mapping<T>::flatten)>::type;
+            const P& part = v.*Mapping<T>::flatten;
+            if (!w.begin_map(n + FlattenedPart<P>::entries(part), given_hint)) return false;
+            return write_fields(v, w, true) && FlattenedPart<P>::write(part, w) && w.end_map();
         } else {
             if (!w.begin_record(Mapping<T>::name, n)) return false;
             return write_fields(v, w, false) && w.end_record();
@@ -232,7 +263,7 @@ struct Codec<T> {
     }
 
     static bool read_buffered(const Value& b, T& v, std::string& err)
-        requires(!Run<T>)
+        requires(!KeepsEntries<T>)
     {
         return read_record_buffered(b, record_info<T>(), &v, err);
     }

@@ -1,8 +1,10 @@
 #include "velmor/models/mapping/scalar.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace velmor {
@@ -358,21 +360,35 @@ static uint32_t next_code_point(std::string_view s, size_t& i) {
     return cp;
 }
 
+// Controls, format characters, surrogates, private-use and unassigned code
+// points, and every separator but the plain space (by Unicode general
+// category): shown escaped, since they are invisible or can reorder or break
+// the line an error is read on.
 static bool is_unprintable(uint32_t cp) {
-    return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0xAD ||
-           (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
-           (cp >= 0x2060 && cp <= 0x2064) || cp == 0xFEFF;
+    if (cp < 0x7F) return cp < 0x20;
+    struct Range {
+        uint32_t first, last;
+    };
+    static constexpr Range ranges[] = {
+#include "velmor/unprintable_ranges.inc"
+    };
+    // The last range that starts at or before cp.
+    const Range* r = std::upper_bound(std::begin(ranges), std::end(ranges), cp,
+                                      [](uint32_t c, const Range& x) { return c < x.first; });
+    return r != std::begin(ranges) && cp <= r[-1].last;
 }
 
-void append_quoted_debug(std::string& out, std::string_view s) {
-    out.push_back('"');
+static void append_escaped(std::string& out, std::string_view s, bool quoted) {
     size_t i = 0;
     while (i < s.size()) {
         size_t start = i;
         uint32_t cp = next_code_point(s, i);
         switch (cp) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
+            case '"':
+            case '\\':
+                if (quoted) out.push_back('\\');
+                out.push_back(char(cp));
+                continue;
             case '\n': out += "\\n"; continue;
             case '\r': out += "\\r"; continue;
             case '\t': out += "\\t"; continue;
@@ -389,8 +405,15 @@ void append_quoted_debug(std::string& out, std::string_view s) {
             out.append(s.substr(start, i - start));
         }
     }
+}
+
+void append_quoted_debug(std::string& out, std::string_view s) {
+    out.push_back('"');
+    append_escaped(out, s, true);
     out.push_back('"');
 }
+
+void append_shown_text(std::string& out, std::string_view s) { append_escaped(out, s, false); }
 
 bool plain_reads_as_non_text(std::string_view s) {
     if (is_null_word(s) || bool_word(s) >= 0 || is_leading_zero_digits(s)) return true;

@@ -64,8 +64,13 @@ std::string fixed_float_text(double f);
 std::string u128_text(u128 v, bool negative);
 
 // The string as written in error messages: between double quotes, with
-// \" \\ \n \r \t \0 and \u{XX} for other control characters.
+// \" \\ \n \r \t \0, and \u{XX} for every other control or non-printable
+// character.
 void append_quoted_debug(std::string& out, std::string_view s);
+// A document's text shown unquoted in an error message (an unknown key, a
+// value that names no variant): as it is, but with the escapes of
+// append_quoted_debug for everything that is not printable.
+void append_shown_text(std::string& out, std::string_view s);
 
 // Would a plain scalar with this text read back as something other than text?
 bool plain_reads_as_non_text(std::string_view s);

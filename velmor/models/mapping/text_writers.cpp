@@ -90,6 +90,28 @@ bool JsonWriter::field(std::string_view key) {
     return true;
 }
 
+// DEL, the C1 controls, U+2028, U+2029, U+FFFE and U+FFFF are valid in JSON
+// but do not read back through the YAML reader as the same text (it refuses
+// some and takes NEL and U+2028/U+2029 as line breaks), so they are written
+// as \uXXXX. `p` points at a byte the scan flagged (DEL, or the first byte
+// of one of those sequences); returns the code point to escape and its
+// length in bytes, or 0 when the character is written as it is.
+static unsigned escaped_code_point(const unsigned char* p, size_t left, size_t& len) {
+    switch (p[0]) {
+        case 0x7F: len = 1; return 0x7F;
+        case 0xC2:  // U+0080..U+009F
+            len = 2;
+            return left >= 2 && p[1] >= 0x80 && p[1] <= 0x9F ? p[1] : 0;
+        case 0xE2:  // U+2028, U+2029
+            len = 3;
+            return left >= 3 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9) ? 0x2000u | (p[2] - 0x80u) : 0;
+        case 0xEF:  // U+FFFE, U+FFFF
+            len = 3;
+            return left >= 3 && p[1] == 0xBF && p[2] >= 0xBE ? 0xFFC0u | (p[2] - 0x80u) : 0;
+        default: return 0;
+    }
+}
+
 void JsonWriter::string(std::string_view s) {
     static const char hex[] = "0123456789abcdef";
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -99,23 +121,43 @@ void JsonWriter::string(std::string_view s) {
     char* out = reserve(n * 6 + 2 + 16);
     char* o = out;
     *o++ = '"';
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x1F);
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x1F),
+                  del = _mm_set1_epi8(0x7F), one = _mm_set1_epi8(1), x80 = _mm_set1_epi8(char(0x80)),
+                  x9f = _mm_set1_epi8(char(0x9F)), xa9 = _mm_set1_epi8(char(0xA9)), xbf = _mm_set1_epi8(char(0xBF)),
+                  xc2 = _mm_set1_epi8(char(0xC2)), xe2 = _mm_set1_epi8(char(0xE2)), xef = _mm_set1_epi8(char(0xEF));
+    auto load = [](const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
     size_t i = 0;
     while (i < n) {
         // Sixteen bytes at a time: copied whole, then cut at the first byte
-        // that needs escaping. A short tail goes through a zeroed block.
+        // that needs escaping. The last block, and the two bytes after it
+        // that the test of UTF-8 sequences looks at, go through a zeroed
+        // buffer.
         const size_t left = n - i;
-        __m128i block;
-        if (left >= 16) {
-            block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        } else {
-            alignas(16) unsigned char tail[16] = {};
-            std::memcpy(tail, p + i, left);
-            block = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+        const unsigned char* src = p + i;
+        alignas(16) unsigned char tail[32];
+        if (left < 18) {
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, src, left);
+            src = tail;
         }
-        non_ascii_ |= unsigned(_mm_movemask_epi8(block));
+        const __m128i block = load(src);
+        const unsigned high = unsigned(_mm_movemask_epi8(block));
+        non_ascii_ |= high;
         __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
-                                       _mm_cmpeq_epi8(_mm_max_epu8(block, space), space));
+                                       _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(block, space), space),
+                                                    _mm_cmpeq_epi8(block, del)));
+        // Only blocks with non-ASCII text pay for the sequences: C2 80..9F,
+        // E2 80 A8..A9 and EF BF BE..BF, flagged at their first byte.
+        if (high != 0) {
+            const __m128i next = load(src + 1), last = _mm_or_si128(load(src + 2), one);
+            const __m128i c1 =
+                _mm_and_si128(_mm_cmpeq_epi8(block, xc2), _mm_cmpeq_epi8(_mm_min_epu8(next, x9f), next));
+            const __m128i separator = _mm_and_si128(
+                _mm_and_si128(_mm_cmpeq_epi8(block, xe2), _mm_cmpeq_epi8(next, x80)), _mm_cmpeq_epi8(last, xa9));
+            const __m128i nonchar = _mm_and_si128(
+                _mm_and_si128(_mm_cmpeq_epi8(block, xef), _mm_cmpeq_epi8(next, xbf)), _mm_cmpeq_epi8(last, xbf));
+            special = _mm_or_si128(special, _mm_or_si128(c1, _mm_or_si128(separator, nonchar)));
+        }
         unsigned mask = unsigned(_mm_movemask_epi8(special));
         if (left < 16) mask &= (1u << left) - 1;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
@@ -128,7 +170,25 @@ void JsonWriter::string(std::string_view s) {
         const unsigned plain = unsigned(__builtin_ctz(mask));
         i += plain;
         o += plain;
-        const unsigned char c = p[i++];
+        const unsigned char c = p[i];
+        if (c >= 0x7F) {
+            size_t len;
+            const unsigned cp = escaped_code_point(p + i, n - i, len);
+            if (cp == 0) {
+                *o++ = char(c);  // the rest of the character follows as it is
+                ++i;
+                continue;
+            }
+            i += len;
+            *o++ = '\\';
+            *o++ = 'u';
+            *o++ = hex[cp >> 12];
+            *o++ = hex[(cp >> 8) & 0xF];
+            *o++ = hex[(cp >> 4) & 0xF];
+            *o++ = hex[cp & 0xF];
+            continue;
+        }
+        ++i;
         *o++ = '\\';
         switch (c) {
             case '"': *o++ = '"'; break;

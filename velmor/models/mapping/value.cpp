@@ -160,7 +160,7 @@ static void append_collection(std::string& out, const Value& v) {
         out += "}";
     } else {  // Tagged
         out += "TaggedValue { tag: !";
-        out += v.s;
+        append_shown_text(out, v.s);
         out += ", value: ";
         append_nested(out, v.items[0]);
         out += " }";
@@ -198,7 +198,11 @@ std::string value_placeholder(const Value& v) {
         case Value::U64:
         case Value::I64:
         case Value::F64: return value_number_text(v);
-        case Value::Str: return v.s;
+        case Value::Str: {
+            std::string out;
+            append_shown_text(out, v.s);
+            return out;
+        }
         case Value::Null: return "Null";
         case Value::Bool: return v.b ? "Bool(true)" : "Bool(false)";
         default: {

@@ -6,13 +6,19 @@
 #include <string>
 
 #include "velmor/models/mapping/record.hpp"
+#include "velmor/models/zod/advisor_run.hpp"
+#include "velmor/models/zod/analyzer_run.hpp"
 #include "velmor/models/zod/evaluator_run.hpp"
 #include "velmor/models/zod/repository.hpp"
+#include "velmor/models/zod/scanner_run.hpp"
 
 namespace velmor::zod {
 
 struct VovArivaz {
     Repository repository;
+    std::optional<AnalyzerRun> analyzer;
+    std::optional<ScannerRun> scanner;
+    std::optional<AdvisorRun> advisor;
     std::optional<EvaluatorRun> evaluator;
     Map<std::string, std::string> labels;
 };
@@ -26,6 +32,9 @@ struct velmor::Mapping<velmor::zod::VovArivaz> {
     static constexpr bool ignore_unknown = true;
     static constexpr auto fields = std::tuple{
         required<&T::repository>("repository"),
+        optional<&T::analyzer>("analyzer"),
+        optional<&T::scanner>("scanner"),
+        optional<&T::advisor>("advisor"),
         optional<&T::evaluator>("evaluator"),
         defaulted<&T::labels>("labels"),
     };

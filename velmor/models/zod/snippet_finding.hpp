@@ -1,0 +1,36 @@
+// A range of lines in a scanned file and the known snippets it matches.
+#pragma once
+
+#include "velmor/models/mapping/record.hpp"
+#include "velmor/models/zod/snippet.hpp"
+#include "velmor/models/zod/text_location.hpp"
+
+namespace velmor::zod {
+
+struct SnippetFinding {
+    TextLocation source_location;
+    Set<Snippet> snippets;
+};
+
+}  // namespace velmor::zod
+
+template <>
+struct velmor::Mapping<velmor::zod::SnippetFinding> {
+    using T = zod::SnippetFinding;
+    static constexpr std::string_view name = "SnippetFinding";
+    static constexpr auto fields = std::tuple{
+        required<&T::source_location>("source_location"),
+        required<&T::snippets>("snippets"),
+    };
+};
+
+// Two findings for one range are the same only with the same snippets, in
+// any order; otherwise the second one's matches would be lost.
+template <>
+struct velmor::Identity<velmor::zod::SnippetFinding> {
+    using T = zod::SnippetFinding;
+    static size_t hash(const T& f) { return Identity<zod::TextLocation>::hash(f.source_location); }
+    static bool equal(const T& a, const T& b) {
+        return a.source_location == b.source_location && a.snippets.same_elements(b.snippets);
+    }
+};
