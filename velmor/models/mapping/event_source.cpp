@@ -47,6 +47,7 @@ constexpr size_t kArenaBlock = 64 * 1024;
 EventSource::EventSource(std::string_view text, Engine engine) {
     if (engine == Engine::Fast) {
         fast_ = std::make_unique<FastParser>(text);
+        fast_mode_ = true;
         queue_.resize(4);
         // The stream start, then either the first document or the stream's end.
         Slot& s = queue_[0];
@@ -257,14 +258,7 @@ bool EventSource::pull() {
     }
 }
 
-void EventSource::pop() {
-    if (size_ == 0) return;
-    const size_t mask = queue_.size() - 1;
-    if (has_retired_ && !fast_) yaml_event_delete(&queue_[(head_ - 1) & mask].raw);
-    has_retired_ = true;
-    head_ = (head_ + 1) & mask;
-    --size_;
-}
+void EventSource::delete_retired() { yaml_event_delete(&queue_[(head_ - 1) & (queue_.size() - 1)].raw); }
 
 void EventSource::pull_ahead(uint64_t count) {
     while (event_count_ < count && pull()) {

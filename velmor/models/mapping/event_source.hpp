@@ -66,7 +66,13 @@ public:
         return pull() ? &queue_[head_ & (queue_.size() - 1)].event : nullptr;
     }
     // Consumes the front event. Its texts stay valid until the next pop().
-    void pop();
+    void pop() {
+        if (size_ == 0) return;
+        if (has_retired_ && !fast_mode_) delete_retired();
+        has_retired_ = true;
+        head_ = (head_ + 1) & (queue_.size() - 1);
+        --size_;
+    }
 
     // The fast path met what it does not take: nothing more comes from this
     // source, and the document is to be read with libyaml.
@@ -100,6 +106,7 @@ private:
 
     bool pull();
     bool pull_fast();
+    void delete_retired();
     void hand_over();
     Slot& next_free_slot();
     void fail_with_parser_error();
@@ -108,6 +115,7 @@ private:
 
     yaml_parser_t parser_;
     std::unique_ptr<FastParser> fast_;
+    bool fast_mode_ = false;
     bool handed_over_ = false;
     State state_ = State::Live;
     bool void_document_ = false;

@@ -60,10 +60,21 @@ enum class FastParser::State : uint8_t {
 struct FastParser::Token {
     Tok type;
     Style style = Style::Plain;
-    Mark start, end;
+    Mark start;
     std::string_view text;
     std::string* owned = nullptr;  // holds `text` when it was built
 };
+
+namespace {
+
+// Where an entry's indicator ends, for the empty scalar that may follow it:
+// a key made of a simple key ends where it starts, the one-character
+// indicators "-" and ":" a character later.
+Mark indicator_end(const Mark& start, bool key) {
+    return key ? start : Mark{start.index + 1, start.line, start.column + 1};
+}
+
+}  // namespace
 
 struct FastParser::SimpleKey {
     bool possible = false;
@@ -146,6 +157,20 @@ const char* find_stop(const char* p, const char* end, uint64_t* continuation) {
         if (continuation != nullptr) *continuation += (c & 0xC0) == 0x80;
     }
     return end;
+}
+
+// The first byte in [p, end) that is not a space: indentation, mostly.
+const char* skip_spaces(const char* p, const char* end) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) ^ 0xFFFFu;
+        if (mask != 0) return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    while (p < end && *p == ' ') ++p;
+    return p;
 }
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -280,39 +305,41 @@ void FastParser::skip_line() {
 
 // --- tokens -----------------------------------------------------------------
 
-FastParser::Token& FastParser::head() { return tokens_[tokens_head_]; }
+inline FastParser::Token& FastParser::head() { return tokens_[tokens_head_]; }
 
-FastParser::Token* FastParser::peek_token() {
+inline FastParser::Token* FastParser::peek_token() {
     if (!token_available_) fetch_more_tokens();
     return &tokens_[tokens_head_];
 }
 
-void FastParser::skip_token() {
+inline void FastParser::skip_token() {
     token_available_ = false;
     ++tokens_parsed_;
-    stream_end_produced_ = head().type == Tok::StreamEnd;
     ++tokens_head_;
     if (tokens_head_ == tokens_.size()) {
         tokens_.clear();
         tokens_head_ = 0;
-    } else if (tokens_head_ >= 64 && tokens_head_ * 2 >= tokens_.size()) {
-        tokens_.erase(tokens_.begin(), tokens_.begin() + ptrdiff_t(tokens_head_));
-        tokens_head_ = 0;
+    } else if (tokens_head_ >= 64) {
+        compact_tokens();
     }
 }
 
-void FastParser::enqueue(Tok type, const Mark& start, const Mark& end) {
-    Token t;
+void FastParser::compact_tokens() {
+    if (tokens_head_ * 2 < tokens_.size()) return;
+    tokens_.erase(tokens_.begin(), tokens_.begin() + ptrdiff_t(tokens_head_));
+    tokens_head_ = 0;
+}
+
+inline void FastParser::enqueue(Tok type, const Mark& start) {
+    Token& t = tokens_.emplace_back();
     t.type = type;
     t.start = start;
-    t.end = end;
-    tokens_.push_back(t);
 }
 
 void FastParser::insert(size_t at, Tok type, const Mark& m) {
     Token t;
     t.type = type;
-    t.start = t.end = m;
+    t.start = m;
     tokens_.insert(tokens_.begin() + ptrdiff_t(tokens_head_ + at), t);
 }
 
@@ -343,7 +370,7 @@ void FastParser::fetch_next_token() {
         simple_key_allowed_ = true;
         stream_start_produced_ = true;
         Mark m = mark();
-        enqueue(Tok::StreamStart, m, m);
+        enqueue(Tok::StreamStart, m);
         return;
     }
     scan_to_next_token();
@@ -459,7 +486,7 @@ void FastParser::roll_indent(int64_t column, int64_t number, Tok type, const Mar
     if (indent_ < column) {
         indents_.push_back(indent_);
         indent_ = column;
-        if (number == -1) enqueue(type, m, m);
+        if (number == -1) enqueue(type, m);
         else insert(size_t(uint64_t(number) - tokens_parsed_), type, m);
     }
 }
@@ -467,7 +494,7 @@ void FastParser::roll_indent(int64_t column, int64_t number, Tok type, const Mar
 void FastParser::unroll_indent(int64_t column, const Mark& m) {
     if (flow_level_ != 0) return;
     while (indent_ > column) {
-        enqueue(Tok::BlockEnd, m, m);
+        enqueue(Tok::BlockEnd, m);
         indent_ = indents_.back();
         indents_.pop_back();
     }
@@ -487,14 +514,14 @@ void FastParser::fetch_stream_end() {
     unroll_indent(-1, m);
     remove_simple_key();
     simple_key_allowed_ = false;
-    enqueue(Tok::StreamEnd, m, m);
+    enqueue(Tok::StreamEnd, m);
 }
 
 // A token of one ASCII character at the current position.
 void FastParser::fetch_indicator(Tok type) {
     const Mark m = mark();
     skip();
-    enqueue(type, m, Mark{m.index + 1, m.line, m.column + 1});
+    enqueue(type, m);
 }
 
 void FastParser::fetch_document_indicator(Tok type) {
@@ -503,7 +530,7 @@ void FastParser::fetch_document_indicator(Tok type) {
     remove_simple_key();
     simple_key_allowed_ = false;
     p_ += 3;
-    enqueue(type, m, Mark{m.index + 3, m.line, m.column + 3});
+    enqueue(type, m);
 }
 
 void FastParser::fetch_flow_collection_start(Tok type) {
@@ -558,7 +585,11 @@ void FastParser::fetch_value() {
 void FastParser::scan_to_next_token() {
     for (;;) {
         const bool tabs = flow_level_ != 0 || !simple_key_allowed_;
-        while (p_ < end_ && (*p_ == ' ' || (tabs && *p_ == '\t'))) ++p_;
+        for (;;) {
+            p_ = skip_spaces(p_, end_);
+            if (!(tabs && p_ < end_ && *p_ == '\t')) break;
+            ++p_;
+        }
         if (p_ < end_ && *p_ == '#') {
             const char* comment = p_;
             while (p_ < end_ && !is_break(*p_)) ++p_;
@@ -846,8 +877,10 @@ void FastParser::scan_plain_scalar() {
         if (!(is_blank(at(0)) || is_break(at(0)))) break;
         ws_begin = p_;
         while (is_blank(at(0)) || is_break(at(0))) {
-            if (is_blank(*p_)) {
-                if (leading_blanks && int64_t(p_ - line_start_) < indent && *p_ == '\t') throw Bail{};
+            if (*p_ == ' ') {
+                p_ = skip_spaces(p_, end_);
+            } else if (*p_ == '\t') {
+                if (leading_blanks && int64_t(p_ - line_start_) < indent) throw Bail{};
                 ++p_;
             } else {
                 if (!leading_blanks) {
@@ -1060,7 +1093,7 @@ FastParser::Step FastParser::parse_block_sequence_entry(Event& e, std::string*& 
     }
     const Token* t = peek_token();
     if (t->type == Tok::BlockEntry) {
-        const Mark m = t->end;
+        const Mark m = indicator_end(t->start, false);
         skip_token();
         return node_or_empty(e, owned, bits({Tok::BlockEntry, Tok::BlockEnd}), State::BlockSequenceEntry, true,
                              false, m);
@@ -1072,7 +1105,7 @@ FastParser::Step FastParser::parse_block_sequence_entry(Event& e, std::string*& 
 FastParser::Step FastParser::parse_indentless_sequence_entry(Event& e, std::string*& owned) {
     const Token* t = peek_token();
     if (t->type == Tok::BlockEntry) {
-        const Mark m = t->end;
+        const Mark m = indicator_end(t->start, false);
         skip_token();
         return node_or_empty(e, owned, bits({Tok::BlockEntry, Tok::Key, Tok::Value, Tok::BlockEnd}),
                              State::IndentlessSequenceEntry, true, false, m);
@@ -1088,7 +1121,7 @@ FastParser::Step FastParser::parse_block_mapping_key(Event& e, std::string*& own
     }
     const Token* t = peek_token();
     if (t->type == Tok::Key) {
-        const Mark m = t->end;
+        const Mark m = indicator_end(t->start, true);
         skip_token();
         return node_or_empty(e, owned, bits({Tok::Key, Tok::Value, Tok::BlockEnd}), State::BlockMappingValue, true,
                              true, m);
@@ -1100,7 +1133,7 @@ FastParser::Step FastParser::parse_block_mapping_key(Event& e, std::string*& own
 FastParser::Step FastParser::parse_block_mapping_value(Event& e, std::string*& owned) {
     const Token* t = peek_token();
     if (t->type == Tok::Value) {
-        const Mark m = t->end;
+        const Mark m = indicator_end(t->start, false);
         skip_token();
         return node_or_empty(e, owned, bits({Tok::Key, Tok::Value, Tok::BlockEnd}), State::BlockMappingKey, true,
                              true, m);

@@ -79,7 +79,8 @@ private:
     void decrease_flow_level();
     void roll_indent(int64_t column, int64_t number, Tok type, const Mark& m);
     void unroll_indent(int64_t column, const Mark& m);
-    void enqueue(Tok type, const Mark& start, const Mark& end);
+    void enqueue(Tok type, const Mark& start);
+    void compact_tokens();
     void insert(size_t at, Tok type, const Mark& m);
     void fetch_stream_end();
     void fetch_document_indicator(Tok type);
@@ -139,7 +140,6 @@ private:
     uint64_t tokens_parsed_ = 0;
     bool token_available_ = false;
     bool stream_start_produced_ = false;
-    bool stream_end_produced_ = false;
     int64_t indent_ = -1;
     std::vector<int64_t> indents_;
     bool simple_key_allowed_ = false;
