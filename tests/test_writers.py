@@ -278,3 +278,16 @@ class TestNumbersAndKeys:
         )
         first = testing.load(text)
         assert testing.load(testing.load_yaml(text)) == first
+
+
+@pytest.mark.parametrize(
+    "text", ["plain", "é", "é" * 40, "\u20ac", "é\u20ac", "\U0001f600", "x" * 40 + "\U0001f600", "\xff\u0100"]
+)
+def test_written_text_is_a_str_like_any_other(text):
+    # Each output is made at the width of its widest character: it equals
+    # the same text decoded by Python (a str of another width would not).
+    doc = RepositoryConfiguration.from_yaml_str(f'excludes: {{paths: [{{pattern: "{text}", reason: OTHER}}]}}')
+    tree = Object("T", {"pattern": text})
+    assert text in doc.to_json() and text in tree.to_json()
+    for out in (doc.to_json(), doc.to_yaml(), tree.to_json(), tree.to_yaml()):
+        assert out == out.encode().decode()

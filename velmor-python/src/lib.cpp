@@ -14,6 +14,7 @@
 #include "object.hpp"
 #include "pyref.hpp"
 #include "serializer.hpp"
+#include "unicode.hpp"
 #include "velmor/models/mapping/document.hpp"
 #include "velmor/models/mapping/scalar.hpp"
 #include "velmor/models/mapping/text_writers.hpp"
@@ -112,7 +113,7 @@ struct StrBuffer {
 
     // The str of the first `size` bytes written.
     PyObject* finish(std::string_view text, bool ascii) {
-        if (!ascii) return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "strict");
+        if (!ascii) return str_from_utf8(text);
         if (PyUnicode_Resize(&str, Py_ssize_t(text.size())) < 0) return nullptr;
         return std::exchange(str, nullptr);
     }
@@ -237,7 +238,7 @@ struct Document {
                 return nullptr;
             }
             std::string t = w.take();
-            return PyUnicode_DecodeUTF8(t.data(), Py_ssize_t(t.size()), "strict");
+            return str_from_utf8(t);
         });
     }
 

@@ -1,0 +1,137 @@
+#include "unicode.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "velmor/models/mapping/scalar.hpp"
+
+namespace velmor::py {
+
+namespace {
+
+unsigned popcount16(unsigned x) {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return (x + (x >> 8)) & 0x1Fu;
+}
+
+// The continuation bytes of the text and its largest byte.
+void measure(const unsigned char* s, size_t n, size_t& continuation, unsigned& largest) {
+    size_t i = 0, cont = 0;
+    unsigned top = 0;
+#if defined(__SSE2__)
+    __m128i high = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(v) == 0) continue;
+        high = _mm_max_epu8(high, v);
+        cont += popcount16(unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80))))));
+    }
+    alignas(16) unsigned char lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), high);
+    for (unsigned char b : lanes) top = b > top ? b : top;
+#endif
+    for (; i < n; ++i) {
+        top = s[i] > top ? s[i] : top;
+        cont += (s[i] & 0xC0) == 0x80;
+    }
+    continuation = cont;
+    largest = top;
+}
+
+// ASCII bytes widened to units of `Unit`, sixteen at a time where SSE2 is.
+template <class Unit>
+void widen16(const unsigned char* s, Unit* out) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (sizeof(Unit) == 1) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    } else if constexpr (sizeof(Unit) == 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+    } else {
+        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(lo, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(lo, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpacklo_epi16(hi, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm_unpackhi_epi16(hi, zero));
+    }
+#else
+    for (int k = 0; k < 16; ++k) out[k] = Unit(s[k]);
+#endif
+}
+
+// How many of the sixteen bytes at `s` are ASCII before the first that is not.
+unsigned ascii_prefix16(const unsigned char* s) {
+#if defined(__SSE2__)
+    const unsigned mask = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
+    return mask == 0 ? 16 : unsigned(__builtin_ctz(mask));
+#else
+    unsigned k = 0;
+    while (k < 16 && s[k] < 0x80) ++k;
+    return k;
+#endif
+}
+
+// Decodes the whole text into `out`, which holds exactly `count` units whose
+// width holds every character; false when the text is not well formed.
+template <class Unit>
+bool decode_into(const unsigned char* s, size_t n, Unit* out, size_t count) {
+    size_t i = 0, o = 0;
+    while (i < n) {
+        if (i + 16 <= n && o + 16 <= count) {
+            // Sixteen units are written; those past the ASCII prefix are
+            // written again by what follows.
+            const unsigned ascii = ascii_prefix16(s + i);
+            widen16(s + i, out + o);
+            i += ascii;
+            o += ascii;
+            if (ascii == 16) continue;
+        }
+        if (o >= count) return false;
+        if (s[i] < 0x80) {
+            out[o++] = Unit(s[i++]);
+            continue;
+        }
+        uint32_t cp;
+        const size_t len = utf8_sequence(s, n, i, cp);
+        constexpr uint32_t limit = sizeof(Unit) == 1 ? 0x100 : sizeof(Unit) == 2 ? 0x10000 : 0x110000;
+        if (len == 0 || cp >= limit) return false;
+        out[o++] = Unit(cp);
+        i += len;
+    }
+    return o == count;
+}
+
+}  // namespace
+
+PyObject* str_from_utf8(std::string_view text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t continuation;
+    unsigned largest;
+    measure(s, n, continuation, largest);
+    // The widest character shows in its first byte.
+    const Py_UCS4 widest = largest < 0x80 ? 0x7F : largest < 0xC4 ? 0xFF : largest < 0xF0 ? 0xFFFF : 0x10FFFF;
+    const size_t count = n - continuation;
+    PyObject* str = PyUnicode_New(Py_ssize_t(count), widest);
+    if (str == nullptr) return nullptr;
+    bool ok;
+    switch (PyUnicode_KIND(str)) {
+        case PyUnicode_1BYTE_KIND: ok = decode_into(s, n, PyUnicode_1BYTE_DATA(str), count); break;
+        case PyUnicode_2BYTE_KIND: ok = decode_into(s, n, PyUnicode_2BYTE_DATA(str), count); break;
+        default: ok = decode_into(s, n, PyUnicode_4BYTE_DATA(str), count); break;
+    }
+    if (ok) return str;
+    Py_DECREF(str);
+    return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(n), "strict");
+}
+
+}  // namespace velmor::py
