@@ -138,10 +138,24 @@ struct Document {
     // validating touch no Python object (the text stays alive with the
     // caller's argument), so other threads run meanwhile.
     static PyObject* load(std::string_view text) {
+        return load_from([&](std::string_view& out) {
+            out = text;
+            return true;
+        });
+    }
+
+    // The same with the text got by `get_text(std::string_view&)`, which
+    // runs without the interpreter lock too; when it fails, nullptr without
+    // an error set.
+    template <class GetText>
+    static PyObject* load_from(GetText&& get_text) {
         auto root = std::make_unique<Root>();
         std::string error;
-        bool loaded = false;
+        std::string_view text;
+        bool got = false, loaded = false;
         without_interpreter_lock([&] {
+            got = get_text(text);
+            if (!got) return;
             loaded = read_document(text, *root, error);
             if (!loaded) return;
             if (auto invalid = models::Model<Root>::validate(*root)) {
@@ -149,6 +163,7 @@ struct Document {
                 loaded = false;
             }
         });
+        if (!got) return nullptr;
         if (!loaded) {
             PyErr_SetString(PyExc_ValueError, error.c_str());
             return nullptr;
@@ -166,6 +181,22 @@ struct Document {
             PyObject* s;
             if (!bind_args(full_name("from_yaml_str").c_str(), {"s"}, 1, args, nargs, kwnames, &s))
                 return nullptr;
+            // An ASCII str is its own UTF-8 text; any other is encoded here,
+            // without the interpreter lock (and without leaving a UTF-8 copy
+            // cached in the caller's str).
+            if (PyUnicode_Check(s) && !PyUnicode_IS_ASCII(s)) {
+                const int kind = PyUnicode_KIND(s);
+                const void* data = PyUnicode_DATA(s);
+                const size_t length = size_t(PyUnicode_GET_LENGTH(s));
+                Utf8Text utf8;
+                PyObject* doc = load_from([&](std::string_view& text) {
+                    if (!utf8.encode(kind, data, length)) return false;
+                    text = utf8.view();
+                    return true;
+                });
+                if (doc != nullptr || PyErr_Occurred()) return doc;
+                // A surrogate: the str's own encoding raises the error.
+            }
             std::string_view text;
             if (!str_arg(s, "s", text)) return nullptr;
             return load(text);

@@ -1,7 +1,9 @@
 #include "unicode.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -132,6 +134,89 @@ PyObject* str_from_utf8(std::string_view text) {
     if (ok) return str;
     Py_DECREF(str);
     return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(n), "strict");
+}
+
+namespace {
+
+// Appends the UTF-8 form of one character beyond ASCII; false for a surrogate.
+inline bool put_utf8(char*& o, uint32_t c) {
+    if (c < 0x800) {
+        *o++ = char(0xC0 | (c >> 6));
+        *o++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        if (c >= 0xD800 && c <= 0xDFFF) return false;
+        *o++ = char(0xE0 | (c >> 12));
+        *o++ = char(0x80 | ((c >> 6) & 0x3F));
+        *o++ = char(0x80 | (c & 0x3F));
+    } else {
+        *o++ = char(0xF0 | (c >> 18));
+        *o++ = char(0x80 | ((c >> 12) & 0x3F));
+        *o++ = char(0x80 | ((c >> 6) & 0x3F));
+        *o++ = char(0x80 | (c & 0x3F));
+    }
+    return true;
+}
+
+// Sixteen units at `in` stored as sixteen bytes at `o` when all are ASCII.
+template <class Unit>
+bool narrow16(const Unit* in, char* o) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(Unit) == 1) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        if (_mm_movemask_epi8(v) != 0) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+        return true;
+    } else if constexpr (sizeof(Unit) == 2) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+        const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
+        return true;
+    }
+#endif
+    Unit any = 0;
+    for (int k = 0; k < 16; ++k) any |= in[k];
+    if (any >= 0x80) return false;
+    for (int k = 0; k < 16; ++k) o[k] = char(in[k]);
+    return true;
+}
+
+template <class Unit>
+bool encode_units(const Unit* in, size_t n, char* out, size_t& size) {
+    char* o = out;
+    size_t i = 0;
+    while (i < n) {
+        if (i + 16 <= n && narrow16(in + i, o)) {
+            i += 16;
+            o += 16;
+            continue;
+        }
+        const uint32_t c = in[i++];
+        if (c < 0x80) *o++ = char(c);
+        else if (!put_utf8(o, c)) return false;
+    }
+    size = size_t(o - out);
+    return true;
+}
+
+}  // namespace
+
+Utf8Text::~Utf8Text() { std::free(buf_); }
+
+bool Utf8Text::encode(int kind, const void* data, size_t length) {
+    // The most bytes a unit of the kind can take; untouched room costs no
+    // memory.
+    const size_t most = kind == PyUnicode_1BYTE_KIND ? 2 : kind == PyUnicode_2BYTE_KIND ? 3 : 4;
+    std::free(buf_);
+    size_ = 0;
+    buf_ = static_cast<char*>(std::malloc(length * most + 1));
+    if (buf_ == nullptr) throw std::bad_alloc();
+    switch (kind) {
+        case PyUnicode_1BYTE_KIND: return encode_units(static_cast<const Py_UCS1*>(data), length, buf_, size_);
+        case PyUnicode_2BYTE_KIND: return encode_units(static_cast<const Py_UCS2*>(data), length, buf_, size_);
+        default: return encode_units(static_cast<const Py_UCS4*>(data), length, buf_, size_);
+    }
 }
 
 }  // namespace velmor::py
