@@ -60,8 +60,9 @@ int read_all(const std::string& path, std::string& out) {
     return 0;
 }
 
-// Reads the whole file, with the interpreter lock released while it waits.
-bool read_file(std::string_view path, std::string& out) {
+// Reads the whole file, with the interpreter lock released while it waits;
+// `ascii` tells whether it is ASCII throughout.
+bool read_file(std::string_view path, std::string& out, bool& ascii) {
     if (path.find('\0') != std::string_view::npos) {
         PyErr_SetString(PyExc_OSError, "file name contained an unexpected NUL byte");
         return false;
@@ -71,7 +72,7 @@ bool read_file(std::string_view path, std::string& out) {
     bool utf8 = true;
     without_interpreter_lock([&] {
         err = read_all(p, out);
-        if (err == 0) utf8 = valid_utf8(out);
+        if (err == 0) utf8 = valid_utf8(out, &ascii);
     });
     if (err != 0) {
         raise_os_error(err);
@@ -91,6 +92,7 @@ struct DocObj {
     void* model;
     PyObject* node_cache;  // the root Object of the tree, set at most once (atomically)
     size_t text_size;      // of the text read: sizes the output buffers
+    bool ascii_text;       // whether that text was ASCII
 };
 
 // The JSON writer's buffer, kept in an ASCII str: most output is ASCII, and
@@ -137,18 +139,20 @@ struct Document {
     // Parses, validates and wraps the model in a new document. Parsing and
     // validating touch no Python object (the text stays alive with the
     // caller's argument), so other threads run meanwhile.
-    static PyObject* load(std::string_view text) {
-        return load_from([&](std::string_view& out) {
-            out = text;
-            return true;
-        });
+    static PyObject* load(std::string_view text, bool ascii) {
+        return load_from(
+            [&](std::string_view& out) {
+                out = text;
+                return true;
+            },
+            ascii);
     }
 
     // The same with the text got by `get_text(std::string_view&)`, which
     // runs without the interpreter lock too; when it fails, nullptr without
     // an error set.
     template <class GetText>
-    static PyObject* load_from(GetText&& get_text) {
+    static PyObject* load_from(GetText&& get_text, bool ascii) {
         auto root = std::make_unique<Root>();
         std::string error;
         std::string_view text;
@@ -173,6 +177,7 @@ struct Document {
         if (self == nullptr) return nullptr;
         reinterpret_cast<DocObj*>(self)->model = root.release();
         reinterpret_cast<DocObj*>(self)->text_size = text.size();
+        reinterpret_cast<DocObj*>(self)->ascii_text = ascii;
         return self;
     }
 
@@ -189,17 +194,19 @@ struct Document {
                 const void* data = PyUnicode_DATA(s);
                 const size_t length = size_t(PyUnicode_GET_LENGTH(s));
                 Utf8Text utf8;
-                PyObject* doc = load_from([&](std::string_view& text) {
-                    if (!utf8.encode(kind, data, length)) return false;
-                    text = utf8.view();
-                    return true;
-                });
+                PyObject* doc = load_from(
+                    [&](std::string_view& text) {
+                        if (!utf8.encode(kind, data, length)) return false;
+                        text = utf8.view();
+                        return true;
+                    },
+                    false);
                 if (doc != nullptr || PyErr_Occurred()) return doc;
                 // A surrogate: the str's own encoding raises the error.
             }
             std::string_view text;
             if (!str_arg(s, "s", text)) return nullptr;
-            return load(text);
+            return load(text, PyUnicode_IS_ASCII(s));
         });
     }
 
@@ -211,8 +218,9 @@ struct Document {
             std::string_view p;
             if (!str_arg(path, "path", p)) return nullptr;
             std::string text;
-            if (!read_file(p, text)) return nullptr;
-            return load(text);
+            bool ascii = false;
+            if (!read_file(p, text, ascii)) return nullptr;
+            return load(text, ascii);
         });
     }
 
@@ -247,17 +255,38 @@ struct Document {
         return Py_NewRef(root);
     }
 
+    // Writes the model as JSON into `w`; false with ValueError set.
+    static bool write_json(PyObject* self, JsonWriter& w) {
+        if (Codec<Root>::write(model(self), w, Codec<Root>::hint)) return true;
+        PyErr_SetString(PyExc_ValueError, w.error().c_str());
+        return false;
+    }
+
     static PyObject* to_json(PyObject* self, PyObject*) {
         return guarded([&]() -> PyObject* {
-            // Pretty JSON of a YAML document is usually somewhat larger than it.
-            const size_t text_size = reinterpret_cast<DocObj*>(self)->text_size;
-            StrBuffer buffer;
-            JsonWriter w(text_size + text_size / 2, &StrBuffer::grow, &buffer);
-            if (!Codec<Root>::write(model(self), w, Codec<Root>::hint)) {
-                PyErr_SetString(PyExc_ValueError, w.error().c_str());
-                return nullptr;
+            const DocObj* doc = reinterpret_cast<DocObj*>(self);
+            if (doc->ascii_text) {
+                // The output of an ASCII text is ASCII but for the escapes of
+                // double-quoted scalars: written straight into a str of the
+                // text's size and a half (pretty JSON of a YAML document is
+                // usually somewhat larger than it).
+                StrBuffer buffer;
+                JsonWriter w(doc->text_size + doc->text_size / 2, &StrBuffer::grow, &buffer);
+                if (!write_json(self, w)) return nullptr;
+                return buffer.finish(w.text(), w.ascii());
             }
-            return buffer.finish(w.text(), w.ascii());
+            // Written twice through a small buffer: measured, then decoded
+            // straight into a str of the right width.
+            StrFromUtf8 out;
+            JsonWriter measure(&StrFromUtf8::measure_piece, &out);
+            if (!write_json(self, measure)) return nullptr;
+            measure.drain();
+            if (!out.make()) return nullptr;
+            JsonWriter fill(&StrFromUtf8::fill_piece, &out);
+            if (!write_json(self, fill)) return nullptr;
+            fill.drain();
+            if (PyObject* s = out.take()) return s;
+            throw std::logic_error("to_json wrote other text the second time");
         });
     }
 

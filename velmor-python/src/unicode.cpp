@@ -22,10 +22,11 @@ unsigned popcount16(unsigned x) {
     return (x + (x >> 8)) & 0x1Fu;
 }
 
-// The continuation bytes of the text and its largest byte.
-void measure(const unsigned char* s, size_t n, size_t& continuation, unsigned& largest) {
+// Adds the bytes of the text less its continuation bytes to `count`, and
+// raises `largest` to its largest byte.
+void measure_text(const unsigned char* s, size_t n, size_t& count, unsigned& largest) {
     size_t i = 0, cont = 0;
-    unsigned top = 0;
+    unsigned top = largest;
 #if defined(__SSE2__)
     __m128i high = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
@@ -43,7 +44,7 @@ void measure(const unsigned char* s, size_t n, size_t& continuation, unsigned& l
         top = s[i] > top ? s[i] : top;
         cont += (s[i] & 0xC0) == 0x80;
     }
-    continuation = cont;
+    count += n - cont;
     largest = top;
 }
 
@@ -82,13 +83,14 @@ unsigned ascii_prefix16(const unsigned char* s) {
 #endif
 }
 
-// Decodes the whole text into `out`, which holds exactly `count` units whose
-// width holds every character; false when the text is not well formed.
+// Decodes the text into `out`, which has room for `room` units whose width
+// holds every character; adds the units written to `written`. False when the
+// text is not well formed or does not fit.
 template <class Unit>
-bool decode_into(const unsigned char* s, size_t n, Unit* out, size_t count) {
+bool decode_into(const unsigned char* s, size_t n, Unit* out, size_t room, size_t& written) {
     size_t i = 0, o = 0;
     while (i < n) {
-        if (i + 16 <= n && o + 16 <= count) {
+        if (i + 16 <= n && o + 16 <= room) {
             // Sixteen units are written; those past the ASCII prefix are
             // written again by what follows.
             const unsigned ascii = ascii_prefix16(s + i);
@@ -97,7 +99,7 @@ bool decode_into(const unsigned char* s, size_t n, Unit* out, size_t count) {
             o += ascii;
             if (ascii == 16) continue;
         }
-        if (o >= count) return false;
+        if (o >= room) return false;
         if (s[i] < 0x80) {
             out[o++] = Unit(s[i++]);
             continue;
@@ -109,31 +111,53 @@ bool decode_into(const unsigned char* s, size_t n, Unit* out, size_t count) {
         out[o++] = Unit(cp);
         i += len;
     }
-    return o == count;
+    written += o;
+    return true;
 }
 
 }  // namespace
 
-PyObject* str_from_utf8(std::string_view text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    size_t continuation;
-    unsigned largest;
-    measure(s, n, continuation, largest);
+void StrFromUtf8::measure(std::string_view piece) {
+    measure_text(reinterpret_cast<const unsigned char*>(piece.data()), piece.size(), count_, largest_);
+}
+
+bool StrFromUtf8::make() {
     // The widest character shows in its first byte.
-    const Py_UCS4 widest = largest < 0x80 ? 0x7F : largest < 0xC4 ? 0xFF : largest < 0xF0 ? 0xFFFF : 0x10FFFF;
-    const size_t count = n - continuation;
-    PyObject* str = PyUnicode_New(Py_ssize_t(count), widest);
-    if (str == nullptr) return nullptr;
-    bool ok;
-    switch (PyUnicode_KIND(str)) {
-        case PyUnicode_1BYTE_KIND: ok = decode_into(s, n, PyUnicode_1BYTE_DATA(str), count); break;
-        case PyUnicode_2BYTE_KIND: ok = decode_into(s, n, PyUnicode_2BYTE_DATA(str), count); break;
-        default: ok = decode_into(s, n, PyUnicode_4BYTE_DATA(str), count); break;
+    const Py_UCS4 widest = largest_ < 0x80 ? 0x7F : largest_ < 0xC4 ? 0xFF : largest_ < 0xF0 ? 0xFFFF : 0x10FFFF;
+    str_ = PyUnicode_New(Py_ssize_t(count_), widest);
+    return str_ != nullptr;
+}
+
+bool StrFromUtf8::fill(std::string_view piece) {
+    if (!ok_ || str_ == nullptr) return false;
+    const auto* s = reinterpret_cast<const unsigned char*>(piece.data());
+    const size_t room = count_ - at_;
+    switch (PyUnicode_KIND(str_)) {
+        case PyUnicode_1BYTE_KIND:
+            ok_ = decode_into(s, piece.size(), PyUnicode_1BYTE_DATA(str_) + at_, room, at_);
+            break;
+        case PyUnicode_2BYTE_KIND:
+            ok_ = decode_into(s, piece.size(), PyUnicode_2BYTE_DATA(str_) + at_, room, at_);
+            break;
+        default: ok_ = decode_into(s, piece.size(), PyUnicode_4BYTE_DATA(str_) + at_, room, at_); break;
     }
-    if (ok) return str;
-    Py_DECREF(str);
-    return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(n), "strict");
+    return ok_;
+}
+
+PyObject* StrFromUtf8::take() {
+    if (!ok_ || at_ != count_) return nullptr;
+    PyObject* s = str_;
+    str_ = nullptr;
+    return s;
+}
+
+PyObject* str_from_utf8(std::string_view text) {
+    StrFromUtf8 out;
+    out.measure(text);
+    if (!out.make()) return nullptr;
+    out.fill(text);
+    if (PyObject* s = out.take()) return s;
+    return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "strict");
 }
 
 namespace {

@@ -31,10 +31,42 @@ private:
     size_t size_ = 0;
 };
 
-// A new str of the UTF-8 text: measured (its length in characters and its
-// widest character), made at the width that holds it, and decoded straight
-// into it. Text that is not well-formed UTF-8 goes to PyUnicode_DecodeUTF8
-// (strict), which raises its own error.
+// A str written from UTF-8 text in two passes over the same text, which may
+// come in pieces of whole characters: the first measures it (its length in
+// characters and its widest character), the str is then made at the width
+// that holds it, and the second decodes the text straight into it.
+class StrFromUtf8 {
+public:
+    StrFromUtf8() = default;
+    ~StrFromUtf8() { Py_XDECREF(str_); }
+    StrFromUtf8(const StrFromUtf8&) = delete;
+    StrFromUtf8& operator=(const StrFromUtf8&) = delete;
+
+    // First pass.
+    void measure(std::string_view piece);
+    // Between the passes: makes the str; false with an error set when
+    // memory runs out.
+    bool make();
+    // Second pass; false once the text is not well-formed UTF-8.
+    bool fill(std::string_view piece);
+    // The finished str (a new reference), or nullptr when the text was not
+    // what the first pass measured.
+    PyObject* take();
+
+    static void measure_piece(void* self, std::string_view piece) { static_cast<StrFromUtf8*>(self)->measure(piece); }
+    static void fill_piece(void* self, std::string_view piece) { static_cast<StrFromUtf8*>(self)->fill(piece); }
+
+private:
+    size_t count_ = 0;        // bytes measured, less their continuation bytes
+    unsigned largest_ = 0;    // the largest byte measured
+    PyObject* str_ = nullptr;
+    size_t at_ = 0;           // characters filled
+    bool ok_ = true;
+};
+
+// A new str of the UTF-8 text, made by StrFromUtf8. Text that is not
+// well-formed UTF-8 goes to PyUnicode_DecodeUTF8 (strict), which raises its
+// own error.
 PyObject* str_from_utf8(std::string_view text);
 
 }  // namespace velmor::py

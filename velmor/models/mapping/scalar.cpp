@@ -445,10 +445,11 @@ size_t utf8_sequence(const unsigned char* s, size_t n, size_t i, uint32_t& cp) {
     return len;
 }
 
-bool valid_utf8(std::string_view text) {
+bool valid_utf8(std::string_view text, bool* ascii) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
     size_t i = 0;
+    bool only_ascii = true;
     while (i < n) {
         // ASCII runs, eight bytes at a time.
         while (i + 8 <= n) {
@@ -465,8 +466,10 @@ bool valid_utf8(std::string_view text) {
         uint32_t cp;
         size_t len = utf8_sequence(s, n, i, cp);
         if (len == 0) return false;
+        only_ascii = false;
         i += len;
     }
+    if (ascii != nullptr) *ascii = only_ascii;
     return true;
 }
 

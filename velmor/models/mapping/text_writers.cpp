@@ -17,7 +17,22 @@ JsonWriter::JsonWriter(size_t expected_size, Grow grow, void* owner) : grow_(gro
     this->grow(expected_size < 128 ? 128 : expected_size);
 }
 
+JsonWriter::JsonWriter(Drain drain, void* owner) : grow_(nullptr), drain_(drain), owner_(owner) {
+    this->grow(64 * 1024);
+}
+
+void JsonWriter::drain() {
+    if (size_ != 0) drain_(owner_, text());
+    size_ = 0;
+}
+
 void JsonWriter::grow(size_t extra) {
+    if (drain_ != nullptr && size_ != 0) {
+        // Every write reserves its room first: what is written so far ends
+        // with a whole character.
+        drain();
+        if (extra <= cap_) return;
+    }
     size_t cap = cap_ ? cap_ : 128;
     while (cap < size_ + extra) cap *= 2;
     char* p = grow_ ? grow_(owner_, cap) : static_cast<char*>(std::realloc(buf_, cap));

@@ -19,10 +19,17 @@ public:
     // returns it, or nullptr when memory runs out.
     using Grow = char* (*)(void* owner, size_t capacity);
 
+    // Takes the text written so far, whole UTF-8 characters.
+    using Drain = void (*)(void* owner, std::string_view text);
+
     // `expected_size` sizes the output buffer up front (at least 128 bytes).
     // With `grow`, the buffer belongs to `owner` (the caller can then take
     // the text without a copy); by default the writer owns a heap buffer.
     explicit JsonWriter(size_t expected_size = 128, Grow grow = nullptr, void* owner = nullptr);
+    // A writer that keeps a small buffer of its own and hands the text to
+    // `drain` piece by piece: whenever the buffer fills, and at drain().
+    JsonWriter(Drain drain, void* owner);
+    void drain();
     ~JsonWriter() override {
         if (grow_ == nullptr) std::free(buf_);
     }
@@ -77,6 +84,7 @@ private:
     char* buf_ = nullptr;
     size_t size_ = 0, cap_ = 0;
     Grow grow_;
+    Drain drain_ = nullptr;
     void* owner_;
     std::vector<Frame> stack_;
     std::string error_;
