@@ -416,6 +416,15 @@ void append_quoted_debug(std::string& out, std::string_view s) {
 void append_shown_text(std::string& out, std::string_view s) { append_escaped(out, s, false); }
 
 bool plain_reads_as_non_text(std::string_view s) {
+    // Null words, boolean words and numbers begin with one of these.
+    if (!s.empty()) {
+        switch (s[0]) {
+            case '~': case 'n': case 'N': case 't': case 'T': case 'f': case 'F':
+            case '+': case '-': case '.': case '0': case '1': case '2': case '3': case '4':
+            case '5': case '6': case '7': case '8': case '9': break;
+            default: return false;
+        }
+    }
     if (is_null_word(s) || bool_word(s) >= 0 || is_leading_zero_digits(s)) return true;
     Typed t;
     if (parse_integer(s, t)) return true;
