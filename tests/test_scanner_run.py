@@ -112,6 +112,8 @@ def test_an_empty_or_null_run_is_absent(value):
         # The run's own missing keys come first, in this order, then the header's.
         ("provenances: [], scanners: {}, files: []", "missing field `config`"),
         ("config: {}, scanners: {}, files: []", "missing field `provenances`"),
+        ("config: {}, issues: {}", "missing field `provenances`"),
+        ("config: {}, provenances: []", "missing field `scanners`"),
         ("config: {}, provenances: [], files: [], issues: {}", "missing field `scanners`"),
         ("config: {}, provenances: [], scanners: {}", "missing field `files`"),
         ("Config: {}, provenances: [], scanners: {}, files: []", "missing field `config`"),
@@ -347,12 +349,21 @@ def test_provenance_resolution_results_are_one_per_package(second, count):
     assert len(written) == count and written[0]["package_provenance"] is None
 
 
+# In each case the second element equals the first but for a part outside its
+# identity, so that it would be dropped if that part were valid.
 @pytest.mark.parametrize(
     "text, path",
     [
-        (summary_doc(f"licenses: [{finding()}, {{license: MIT, location: {LOCATION}, score: x}}]"),
-         "scanner.scan_results[0].summary.licenses[1].score"),
+        (summary_doc(f"snippets: [{{source_location: {LOCATION}, snippets: [{snippet()}, "
+                     f"{snippet(extra=', additional_data: {k: [1]}')}]}}]"),
+         "scanner.scan_results[0].summary.snippets[0].snippets[1].additional_data.k"),
         (results(result(), result(extra=", additional_data: {k: [1]}")), "scanner.scan_results[1].additional_data.k"),
+        (run("config: {}, provenances: [], scanners: {}, "
+             "files: [{provenance: ~, files: [{path: a, sha1: s}, {path: a, sha1: [s]}]}]"),
+         "scanner.files[0].files[1].sha1"),
+        (run("config: {}, scanners: {}, files: [], "
+             "provenances: [{id: ':::'}, {id: ':::', sub_repositories: {a: [r]}}]"),
+         "scanner.provenances[1].sub_repositories.a"),
     ],
 )
 def test_an_element_that_would_be_dropped_is_still_read_in_full(text, path):
