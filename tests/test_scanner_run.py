@@ -8,7 +8,7 @@ import math
 import pytest
 
 from scanner_docs import (
-    LOCATION, REPO, REPO_PROVENANCE, REQUIRED, SCANNER, as_json, at, error_of, load, result, results, run,
+    LOCATION, REPO, REPO_PROVENANCE, REQUIRED, SCANNER, check_error, error_of, load, result, results, run,
     scanner_json, summary_doc, summary_json,
 )
 from conftest import SAMPLES
@@ -128,22 +128,21 @@ def test_run_errors_are_at_the_run(body, message):
     text = run(body)
     path = "scanner.issues" if "identifier" in message else "scanner"
     where = "{'NPM" if "identifier" in message else "{start_time"
-    assert error_of(text) == f"{path}: {message} at {at(text, where)}"
+    check_error(text, path, message, where)
 
 
 def test_a_missing_header_key_comes_after_the_own_keys():
     text = REPO + "scanner: {end_time: t1, foo: [1, {a: b}]}\n"
-    assert error_of(text) == f"scanner: missing field `config` at {at(text, '{end_time')}"
+    check_error(text, "scanner", "missing field `config`", "{end_time")
     text = REPO + "scanner: {end_time: t1, " + REQUIRED + "}\n"
-    assert error_of(text) == f"scanner: missing field `start_time` at {at(text, '{end_time')}"
+    check_error(text, "scanner", "missing field `start_time`", "{end_time")
 
 
 def test_undeclared_keys_are_dropped_but_must_buffer():
     written = scanner_json(run(REQUIRED + ", extra: [1, 2], nested: {a: {b: c}}, Config: x"))
     assert list(written) == RUN_KEYS
     text = run(REQUIRED + ", extra: !local x")
-    assert error_of(text) == (
-        f"scanner.extra: untagged and internally tagged enums do not support enum input at {at(text, '!local')}")
+    check_error(text, "scanner.extra", "untagged and internally tagged enums do not support enum input", "!local")
 
 
 def test_issues_and_scanners_are_keyed_by_identifier():
@@ -403,7 +402,7 @@ def test_an_element_that_would_be_dropped_is_still_read_in_full(text, path):
 )
 def test_scan_result_errors(entry, path, message, where):
     text = results(entry)
-    assert error_of(text) == f"scanner.scan_results[0]{path}: {message} at {at(text, where, entry)}"
+    check_error(text, "scanner.scan_results[0]" + path, message, where, entry)
 
 
 def test_scan_result_texts_and_defaults():
@@ -472,7 +471,7 @@ def test_summary_issues_keep_repeats():
 )
 def test_summary_and_finding_errors(summary, path, message, where):
     text = results(f"{{provenance: ~, scanner: {SCANNER}, summary: {summary}}}")
-    assert error_of(text) == f"scanner.scan_results[0].summary{path}: {message} at {at(text, where, 'summary: ' + summary)}"
+    check_error(text, "scanner.scan_results[0].summary" + path, message, where, "summary: " + summary)
 
 
 def test_an_empty_copyright_entry_reads_as_an_empty_record():
@@ -549,8 +548,7 @@ def test_snippet_fields_and_defaults():
 )
 def test_snippet_errors(finding_, path, message, where):
     text = summary_doc(f"snippets: [{finding_}]")
-    assert error_of(text) == (
-        f"scanner.scan_results[0].summary.snippets[0]{path}: {message} at {at(text, where, finding_)}")
+    check_error(text, "scanner.scan_results[0].summary.snippets[0]" + path, message, where, finding_)
 
 
 # --- provenance resolution results -----------------------------------------------
@@ -596,7 +594,7 @@ def test_provenance_resolution_result_fields():
 )
 def test_provenance_resolution_result_errors(entry, path, message, where):
     text = run(f"config: {{}}, scanners: {{}}, files: [], provenances: [{entry}]")
-    assert error_of(text) == f"scanner.provenances[0]{path}: {message} at {at(text, where, entry)}"
+    check_error(text, "scanner.provenances[0]" + path, message, where, entry)
 
 
 # --- file lists ------------------------------------------------------------------
@@ -622,7 +620,7 @@ def test_provenance_resolution_result_errors(entry, path, message, where):
 )
 def test_file_list_errors(entry, path, message, where):
     text = run(f"config: {{}}, provenances: [], scanners: {{}}, files: [{entry}]")
-    assert error_of(text) == f"scanner.files[0]{path}: {message} at {at(text, where, entry)}"
+    check_error(text, "scanner.files[0]" + path, message, where, entry)
 
 
 def test_file_lists_read_and_write():
