@@ -217,8 +217,12 @@ def snippet(purl="pkg:npm/a@1", path="s", score=0.5, provenance="~", license="MI
             f"provenance: {provenance}, purl: '{purl}', license: {license}{extra}}}")
 
 
-ARTIFACT = "{source_artifact: {url: a, hash: {value: '1', algorithm: SHA1}}}"
-OTHER_HASH = "{source_artifact: {url: a, hash: {value: '2', algorithm: SHA1}}}"
+def artifact(url, digest="1"):
+    return f"{{source_artifact: {{url: {url}, hash: {{value: '{digest}', algorithm: SHA1}}}}}}"
+
+
+ARTIFACT = artifact("a")
+OTHER_HASH = artifact("a", digest="2")
 
 
 @pytest.mark.parametrize(
@@ -367,6 +371,58 @@ def test_provenance_resolution_results_are_one_per_package(second, count):
 )
 def test_an_element_that_would_be_dropped_is_still_read_in_full(text, path):
     assert error_of(text).startswith(path + ": invalid type: ")
+
+
+def listed(key, items):
+    return f"{key}: [{', '.join(items)}]"
+
+
+def source_range(name, *snippets):
+    return f"{{source_location: {{path: {name}, start_line: 1, end_line: 2}}, {listed('snippets', snippets)}}}"
+
+
+def summary_set(key):
+    return lambda items: summary_json(listed(key, items))[key]
+
+
+def run_set(key):
+    return lambda items: scanner_json(run(REQUIRED.replace(f"{key}: []", listed(key, items))))[key]
+
+
+def snippets_of_one_range(items):
+    return summary_set("snippets")([source_range("p", *items)])[0]["snippets"]
+
+
+def entries_of_one_list(paths):
+    return run_set("files")([file_list("~", *paths)])[0]["files"]
+
+
+# Sets of eight elements and more are searched through their hashes: pair j
+# below is two elements that are equal without being identical, apart from
+# every other pair, and each pair must still collapse there.
+@pytest.mark.parametrize(
+    "read, pair",
+    [
+        (summary_set("licenses"), lambda j: (finding(path=j, score="0.0"), finding(path=j, score="-0.0"))),
+        (summary_set("licenses"), lambda j: (finding(path=j, score=".nan"), finding(path=j, score=".NAN"))),
+        (summary_set("copyrights"), lambda j: (copyright_(path=j), copyright_(path=j))),
+        (snippets_of_one_range, lambda j: (snippet(path=j, score="0.0", provenance=ARTIFACT),
+                                           snippet(path=j, score="-0.0", provenance=ARTIFACT,
+                                                   extra=", additional_data: {k: v}"))),
+        (summary_set("snippets"), lambda j: (source_range(j, snippet("a"), snippet("b"), snippet("c", score="0.0")),
+                                             source_range(j, snippet("c", score="-0.0"), snippet("b"), snippet("a")))),
+        (lambda items: scanner_json(results(*items))["scan_results"],
+         lambda j: (result(provenance=artifact(j)), result("licenses: [" + finding() + "]", provenance=artifact(j),
+                                                           extra=", additional_data: {k: v}"))),
+        (run_set("files"), lambda j: (file_list(artifact(j), "a"), file_list(artifact(j, digest="2"), "b"))),
+        (entries_of_one_list, lambda j: (j, j)),
+        (run_set("provenances"), lambda j: (f"{{id: 'NPM::{j}:1'}}", f"{{id: 'NPM::{j}:1', package_provenance: ~}}")),
+    ],
+    ids=["licenses", "licenses-nan", "copyrights", "snippets", "snippet-findings", "scan-results", "file-lists",
+         "file-list-entries", "provenance-resolution-results"],
+)
+def test_identity_holds_in_large_sets(read, pair):
+    assert len(read([element for j in range(12) for element in pair(f"e{j}")])) == 12
 
 
 # --- scan results and scanner details ------------------------------------------
