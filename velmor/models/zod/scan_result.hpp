@@ -41,16 +41,7 @@ struct velmor::Mapping<velmor::zod::ScanResult> {
 };
 
 // Two scanners' results for one provenance are both kept: a result is the
-// same only for the same whole provenance and the same scanner. The hash
-// covers the provenance key, which equal provenances share, and the scanner,
-// so that many scanners' results for one provenance do not all collide.
+// same only for the same whole provenance and the same scanner.
 template <>
-struct velmor::Identity<velmor::zod::ScanResult> {
-    using T = zod::ScanResult;
-    using Scanner = IdentityBy<&zod::ScannerDetails::name, &zod::ScannerDetails::version,
-                               &zod::ScannerDetails::configuration>;
-    static size_t hash(const T& r) {
-        return hash_combine(zod::provenance_key::hash(r.provenance), Scanner::hash(r.scanner));
-    }
-    static bool equal(const T& a, const T& b) { return a.provenance == b.provenance && a.scanner == b.scanner; }
-};
+struct velmor::Identity<velmor::zod::ScanResult>
+    : IdentityBy<&velmor::zod::ScanResult::provenance, &velmor::zod::ScanResult::scanner> {};
