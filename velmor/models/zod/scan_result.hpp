@@ -1,5 +1,5 @@
 // What one scanner found in the code of one provenance, and the provenance
-// key by which scan results and file lists tell their provenances apart.
+// key by which file lists tell their provenances apart.
 #pragma once
 
 #include <cstddef>
