@@ -6,6 +6,7 @@ import math
 
 import pytest
 
+from conftest import position_of
 from test_result_document import ENV, REPO, error_of, load
 from velmor.zod import Object, VovArivaz
 
@@ -46,10 +47,7 @@ def exported(text):
 
 def position(text, needle, start=0):
     """The position of `needle`, searched from `start`, as errors show it."""
-    i = text.index(needle, start)
-    line = text.count("\n", 0, i) + 1
-    column = i - (text.rfind("\n", 0, i) + 1) + 1
-    return f"line {line} column {column}"
+    return position_of(text, text.index(needle, start))
 
 
 def assert_error(text, path, message, needle):
