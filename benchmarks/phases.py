@@ -20,6 +20,7 @@ import json
 import os
 import statistics
 import sys
+import threading
 import time
 from dataclasses import dataclass
 from typing import Any, Callable
@@ -38,7 +39,7 @@ class Phase:
     prepare: Callable[[Context], Any]  # once, untimed
     make_input: Callable[[Context, Any], Any]  # every run, untimed
     run: Callable[[Context, Any, Any], Any]  # timed
-    pyyaml: bool = False
+    package: str | None = None  # the package it measures besides velmor: "yaml" or "orjson"
 
 
 def fresh(text: str) -> str:
@@ -65,25 +66,55 @@ def _load_and_dict(ctx, state, s):
     return doc, doc.to_dict()  # keep doc alive so that freeing it is not timed
 
 
+def _load_in_two_threads(ctx, state, texts):
+    # Two documents, each loaded in a thread of its own; timed from the start
+    # of the first thread to the end of the last.
+    docs = [None, None]
+
+    def one(i):
+        docs[i] = ctx.cls.from_yaml_str(texts[i])
+
+    threads = [threading.Thread(target=one, args=(i,)) for i in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if None in docs:
+        raise RuntimeError("a thread failed to load its document")
+    return docs
+
+
 def _pyyaml():
     import yaml
 
     return yaml
 
 
+def _orjson():
+    import orjson
+
+    return orjson
+
+
 PHASES: dict[str, Phase] = {
     "load": Phase("from_yaml_str", _none, _fresh_input, lambda c, st, s: c.cls.from_yaml_str(s)),
     "load_file": Phase("from_yaml_file", _none, _none, lambda c, st, _: c.cls.from_yaml_file(c.path)),
+    "load_2threads": Phase("from_yaml_str, 2 docs in 2 threads", _none, lambda c, st: (fresh(c.text), fresh(c.text)),
+                           _load_in_two_threads),
     "to_dict": Phase("to_dict (first call, new doc)", _none, lambda c, st: _load(c), lambda c, st, doc: (doc, doc.to_dict())),
     "load_dict": Phase("from_yaml_str + to_dict", _none, _fresh_input, _load_and_dict),
     "to_json": Phase("to_json", _load, _none, lambda c, doc, _: doc.to_json()),
     "to_yaml": Phase("to_yaml", _load, _none, lambda c, doc, _: doc.to_yaml()),
     "json_dumps": Phase("json.dumps(to_dict(), indent=2)", lambda c: _load(c).to_dict(), _none,
                         lambda c, d, _: json.dumps(d, indent=2)),
+    "orjson_loads": Phase("orjson.loads(to_json())", lambda c: _load(c).to_json(), lambda c, text: fresh(text),
+                          lambda c, st, s: _orjson().loads(s), package="orjson"),
+    "orjson_dumps": Phase("orjson.dumps(to_dict(), INDENT_2)", lambda c: _load(c).to_dict(), _none,
+                          lambda c, d, _: _orjson().dumps(d, option=_orjson().OPT_INDENT_2), package="orjson"),
     "pyyaml_load": Phase("PyYAML load (CSafeLoader)", _none, _fresh_input,
-                         lambda c, st, s: _pyyaml().load(s, Loader=_pyyaml().CSafeLoader), pyyaml=True),
+                         lambda c, st, s: _pyyaml().load(s, Loader=_pyyaml().CSafeLoader), package="yaml"),
     "pyyaml_dump": Phase("PyYAML dump (CSafeDumper)", lambda c: _pyyaml().load(c.text, Loader=_pyyaml().CSafeLoader),
-                         _none, lambda c, d, _: _pyyaml().dump(d, Dumper=_pyyaml().CSafeDumper), pyyaml=True),
+                         _none, lambda c, d, _: _pyyaml().dump(d, Dumper=_pyyaml().CSafeDumper), package="yaml"),
 }
 
 # A first run at least this long counts as a sample: warming up matters
@@ -134,9 +165,10 @@ def cmd_measure(a) -> dict:
     ctx = context(a)
     names = a.phases.split(",") if a.phases else list(PHASES)
     out = {"gc": {"enabled": a.gc == "on", "threshold": gc.get_threshold()}, "phases": {}}
+    without = set(a.without.split(",")) if a.without else set()
     for name in names:
         ph = PHASES[name]
-        if ph.pyyaml and not a.pyyaml:
+        if ph.package in without:
             continue
         try:
             r = time_phase(ph, ctx, a.repeat, a.min_repeat, a.budget, a.gc == "on")
@@ -220,7 +252,7 @@ def main() -> int:
     m.add_argument("--min-repeat", type=int, default=3)
     m.add_argument("--budget", type=float, default=30.0)
     m.add_argument("--gc", choices=["on", "off"], default="on")
-    m.add_argument("--no-pyyaml", dest="pyyaml", action="store_false")
+    m.add_argument("--without", help="comma-separated packages whose phases to skip: yaml, orjson")
     sub.choices["peak"].add_argument("--what", choices=["load", "load_dict", "pyyaml_load"], default="load")
     o = sub.choices["once"]
     o.add_argument("--phase", choices=list(PHASES), required=True)

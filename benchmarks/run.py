@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""velmor's load/export benchmark against libyaml's raw parse and PyYAML.
+"""velmor's load/export benchmark against libyaml's raw parse, orjson and PyYAML.
 
     .venv/bin/python benchmarks/run.py --kind result --sizes 2,20,100
 
 For each size it generates (or reuses) a document in benchmarks/data/, then
 measures on that same text, each size in a fresh interpreter: libyaml's raw
 event parse (benchmarks/rawparse.c, built here with cc), velmor's
-from_yaml_str, to_dict, to_json and to_yaml, PyYAML's libyaml loader and
-dumper, json.dumps of the plain tree, and the peak memory of a load. It
-prints medians, the ratios velmor aims for and the per-MB cost across sizes.
+from_yaml_str (also two documents in two threads), to_dict, to_json and
+to_yaml, orjson's loads of the to_json() text and dumps of the plain tree,
+PyYAML's libyaml loader and dumper, json.dumps of the plain tree, and the
+peak memory of a load. It prints medians, the ratios velmor aims for and the
+per-MB cost across sizes.
 
     .venv/bin/python benchmarks/run.py --profile load --size 2 [--profiler perf]
 
@@ -40,16 +42,20 @@ from phases import PHASES  # noqa: E402
 
 # The phases in table order, and the ratios with their targets:
 # (label, numerator, denominator, target, at most?).
-ORDER = ["raw", "load", "load_file", "to_dict", "load_dict", "to_json", "to_yaml", "json_dumps",
-         "pyyaml_load", "pyyaml_dump"]
+ORDER = ["raw", "load", "load_file", "load_2threads", "to_dict", "load_dict", "to_json", "to_yaml", "json_dumps",
+         "orjson_loads", "orjson_dumps", "pyyaml_load", "pyyaml_dump"]
 RATIOS = [
-    ("from_yaml_str / raw parse", "load", "raw", 1.3, True),
-    ("(from_yaml_str + to_dict) / raw parse", "load_dict", "raw", 2.0, True),
-    ("PyYAML load / (from_yaml_str + to_dict)", "pyyaml_load", "load_dict", 30.0, False),
-    ("PyYAML dump / to_yaml", "pyyaml_dump", "to_yaml", 10.0, False),
-    ("json.dumps(indent=2) / to_json", "json_dumps", "to_json", 10.0, False),
-    ("peak load memory / text size", "mem:load", None, 5.0, True),
+    ("from_yaml_str / raw parse", "load", "raw", 0.8, True),
+    ("(from_yaml_str + to_dict) / orjson.loads", "load_dict", "orjson_loads", 2.0, True),
+    ("to_json / orjson.dumps(INDENT_2)", "to_json", "orjson_dumps", 1.5, True),
+    ("PyYAML dump / to_yaml", "pyyaml_dump", "to_yaml", 25.0, False),
+    ("peak load memory / text size", "mem:load", None, 3.0, True),
+    ("2 threads: loads per second / 1 thread", "threads:load", None, 1.7, False),
+    ("PyYAML load / (from_yaml_str + to_dict)", "pyyaml_load", "load_dict", None, False),
+    ("json.dumps(indent=2) / to_json", "json_dumps", "to_json", None, False),
 ]
+# The optional packages measured besides velmor: (import name, pip name, what for).
+PACKAGES = [("yaml", "pyyaml", "PyYAML's libyaml loader and dumper"), ("orjson", "orjson", "orjson's loads and dumps")]
 LINEAR_TARGET = 1.25  # per-MB cost at the largest size over that at the smallest
 
 
@@ -61,21 +67,24 @@ def log(msg: str) -> None:
 # Set-up: PyYAML, the C driver, the documents.
 
 
-def ensure_pyyaml(install: bool) -> str | None:
-    """PyYAML's version with its libyaml bindings, or None (reason logged)."""
-    if importlib.util.find_spec("yaml") is None:
+def ensure_package(name: str, pip_name: str, what: str, install: bool) -> str | None:
+    """The version of an optional package measured besides velmor, or None
+    (reason logged): installed into this interpreter when missing, unless
+    `install` is false."""
+    if importlib.util.find_spec(name) is None:
         if not install:
-            log("PyYAML is not installed (pip install pyyaml); skipping it")
+            log(f"{pip_name} is not installed (pip install {pip_name}); skipping {what}")
             return None
-        log("installing PyYAML into this interpreter (pip install pyyaml)")
-        subprocess.run([sys.executable, "-m", "pip", "install", "-q", "pyyaml"], check=True)
+        log(f"installing {pip_name} into this interpreter (pip install {pip_name}) for {what}")
+        if subprocess.run([sys.executable, "-m", "pip", "install", "-q", pip_name]).returncode != 0:
+            log(f"installing {pip_name} failed; skipping {what} (pip install {pip_name})")
+            return None
         importlib.invalidate_caches()
-    import yaml
-
-    if not getattr(yaml, "__with_libyaml__", False):
-        log(f"PyYAML {yaml.__version__} lacks its libyaml bindings (CSafeLoader); skipping it")
+    module = importlib.import_module(name)
+    if name == "yaml" and not getattr(module, "__with_libyaml__", False):
+        log(f"PyYAML {module.__version__} lacks its libyaml bindings (CSafeLoader); skipping it")
         return None
-    return yaml.__version__
+    return getattr(module, "__version__", "?")
 
 
 def build_rawparse() -> str:
@@ -132,7 +141,7 @@ def raw_stats(r: dict) -> dict:
     return {"runs": r["runs"], "median": r["median"], "min": min(r["runs"]), "max": max(r["runs"])}
 
 
-def measure_size(a, size_mb: float, rawparse: str, pyyaml: bool) -> dict:
+def measure_size(a, size_mb: float, rawparse: str, packages: dict) -> dict:
     path = document(a.kind, size_mb, a.seed, a.empty_config, a.regenerate)
     res = {"size_mb": size_mb, "file": path, "bytes": os.path.getsize(path), "loadavg": os.getloadavg()[0]}
     log(f"{size_mb:g} MB: libyaml raw parse")
@@ -141,10 +150,12 @@ def measure_size(a, size_mb: float, rawparse: str, pyyaml: bool) -> dict:
     res["libyaml"] = raw and raw["libyaml"]
     res["events"] = raw and raw["events"]
     phases = {"raw": raw_stats(raw) if raw else {"error": "rawparse failed"}}
-    with_pyyaml = pyyaml and size_mb <= a.pyyaml_max_size
-    log(f"{size_mb:g} MB: velmor{' and PyYAML' if with_pyyaml else ''} (fresh interpreter)")
+    with_pyyaml = packages.get("yaml") is not None and size_mb <= a.pyyaml_max_size
+    without = [name for name, _, _ in PACKAGES if packages.get(name) is None or (name == "yaml" and not with_pyyaml)]
+    measured = ["velmor"] + [name for name, _, _ in PACKAGES if name not in without]
+    log(f"{size_mb:g} MB: {', '.join(measured)} (fresh interpreter)")
     m = child(["measure", path, "--kind", a.kind, "--repeat", str(a.repeat), "--min-repeat", str(a.min_repeat),
-               "--budget", str(a.phase_budget), "--gc", a.gc] + ([] if with_pyyaml else ["--no-pyyaml"]))
+               "--budget", str(a.phase_budget), "--gc", a.gc] + (["--without", ",".join(without)] if without else []))
     phases.update(m.get("phases", {}))
     res["gc"] = m.get("gc")
     res["phases"] = phases
@@ -167,6 +178,9 @@ def fmt_time(s: float) -> str:
 
 
 def value(res: dict, key: str) -> float | None:
+    if key == "threads:load":
+        one, two = value(res, "load"), value(res, "load_2threads")
+        return 2 * one / two if one and two else None
     if key.startswith("mem:"):
         m = res["memory"].get(key[4:])
         return (m["peak"] - m["rss_before"]) / m["text_bytes"] if m and "peak" in m else None
@@ -185,7 +199,8 @@ def report(a, results: list[dict], env: dict) -> None:
           f"collected between runs; results freed outside the timed region")
     print(f"  medians of up to {a.repeat} runs after one warm-up (at least {a.min_repeat}; "
           f"fewer once a phase has spent {a.phase_budget:g} s)")
-    print("  json.dumps times only the dump of an already built plain tree (to_dict() done beforehand)")
+    print("  json.dumps and orjson.dumps time only the dump of an already built plain tree (to_dict() done beforehand);\n"
+          "  orjson.loads reads the to_json() text; 2 threads: two documents, each loaded in a thread of its own")
     for r in results:
         print(f"  {r['size_mb']:g} MB: {r['bytes']} bytes, {r['events']} libyaml events, load average {r['loadavg']:.2f}")
 
@@ -216,9 +231,10 @@ def report(a, results: list[dict], env: dict) -> None:
                 cells.append(f"{'—':>12}")
                 continue
             x = n / d
-            ok = x <= target if at_most else x >= target
-            cells.append(f"{x:>7.2f} {'ok' if ok else 'MISS':<4}")
-        print(f"{label:<42}{('≤ ' if at_most else '≥ ') + f'{target:g}×':>9}{''.join(cells)}")
+            verdict = "" if target is None else "ok" if (x <= target if at_most else x >= target) else "MISS"
+            cells.append(f"{x:>7.2f} {verdict:<4}")
+        goal = "—" if target is None else ("≤ " if at_most else "≥ ") + f"{target:g}×"
+        print(f"{label:<42}{goal:>9}{''.join(cells)}")
 
     if any(r["memory"] for r in results):
         print()
@@ -254,7 +270,7 @@ def report(a, results: list[dict], env: dict) -> None:
             print(f"{label:<34}{cells}{verdict}")
 
 
-def environment(rawparse_libyaml: str | None, pyyaml: str | None) -> dict:
+def environment(rawparse_libyaml: str | None, packages: dict) -> dict:
     try:
         import velmor._velmor as ext
     except ImportError as e:
@@ -268,7 +284,8 @@ def environment(rawparse_libyaml: str | None, pyyaml: str | None) -> dict:
         "velmor": f"{so} ({kind})",
         "python": f"{platform.python_implementation()} {platform.python_version()} ({sys.executable})",
         "libyaml": rawparse_libyaml or "?",
-        "PyYAML": pyyaml or "not measured",
+        "PyYAML": packages.get("yaml") or "not measured",
+        "orjson": packages.get("orjson") or "not measured",
         "machine": f"{cpu}, {os.cpu_count()} CPUs",
     }
 
@@ -333,7 +350,9 @@ def main() -> int:
                     help="seconds after which a phase stops at --min-repeat runs (default 30)")
     ap.add_argument("--pyyaml-max-size", type=float, default=20.0, help="skip PyYAML above this size in MB (default 20)")
     ap.add_argument("--no-pyyaml", action="store_true")
-    ap.add_argument("--no-install", action="store_true", help="do not pip install PyYAML when it is missing")
+    ap.add_argument("--no-orjson", action="store_true")
+    ap.add_argument("--no-install", action="store_true",
+                    help="do not pip install PyYAML or orjson when missing (their phases are skipped)")
     ap.add_argument("--no-memory", action="store_true", help="skip the peak memory measurements")
     ap.add_argument("--gc", choices=["on", "off"], default="on", help="garbage collector during timed runs (default on)")
     ap.add_argument("--regenerate", action="store_true", help="write the documents anew even if cached")
@@ -350,16 +369,20 @@ def main() -> int:
 
     rawparse = build_rawparse()
     if a.profile:
-        if PHASES.get(a.profile) and PHASES[a.profile].pyyaml:
-            ensure_pyyaml(not a.no_install)
+        phase = PHASES.get(a.profile)
+        for name, pip_name, what in PACKAGES:
+            if phase and phase.package == name and ensure_package(name, pip_name, what, not a.no_install) is None:
+                sys.exit(f"{a.profile} needs {pip_name}")
         return profile(a, rawparse)
-    pyyaml = None if a.no_pyyaml else ensure_pyyaml(not a.no_install)
+    skipped = {"yaml": a.no_pyyaml, "orjson": a.no_orjson}
+    packages = {name: None if skipped[name] else ensure_package(name, pip_name, what, not a.no_install)
+                for name, pip_name, what in PACKAGES}
     try:
         sizes = [float(s) for s in a.sizes.split(",")]
     except ValueError:
         ap.error(f"--sizes: not a list of numbers: {a.sizes}")
-    results = [measure_size(a, s, rawparse, pyyaml is not None) for s in sizes]
-    report(a, results, environment(results[0].get("libyaml"), pyyaml))
+    results = [measure_size(a, s, rawparse, packages) for s in sizes]
+    report(a, results, environment(results[0].get("libyaml"), packages))
     if a.json:
         with open(a.json, "w") as f:
             json.dump({"args": vars(a), "results": results}, f, indent=1)

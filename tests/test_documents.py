@@ -56,6 +56,14 @@ class TestArguments:
             getattr(LicenseClassifications, method)("\ud800")
         assert notes(info) == [f"while processing '{param}'"]
 
+    @pytest.mark.parametrize(
+        "text", ["é\ud800", "categories: [{name: \"" + "x" * 40 + "\ud800\"}]", "😀" * 20 + "\udfff", "\u20ac\ud800"]
+    )
+    def test_text_with_a_lone_surrogate_anywhere(self, text):
+        with pytest.raises(UnicodeEncodeError) as info:
+            LicenseClassifications.from_yaml_str(text)
+        assert notes(info) == ["while processing 's'"]
+
     def test_keyword_and_str_subclass_are_accepted(self):
         class S(str):
             pass

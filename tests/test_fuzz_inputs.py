@@ -1,6 +1,6 @@
 """The fuzzers' inputs through the public API: the corpus of each document
-type (fuzz/corpus/<target>/) and every input that once made a fault
-(fuzz/regressions/), loaded as each document type. Each is refused with an
+type (fuzz/corpus/<target>/), and the YAML fast path's corpus and every input
+that once made a fault (fuzz/regressions/), loaded as each document type. Each is refused with an
 error or loads into a document whose tree, JSON and YAML can be had, and
 whose YAML and JSON read back as the same document."""
 import json
@@ -28,8 +28,9 @@ CASES = [
     for target, cls in TARGETS.items()
     for path in inputs(FUZZ / "corpus" / target)
 ] + [
-    pytest.param(cls, path, id=f"regression/{path.relative_to(FUZZ / 'regressions')}-{cls.__name__}")
-    for path in inputs(FUZZ / "regressions")
+    pytest.param(cls, path, id=f"{directory}/{path.relative_to(FUZZ / directory)}-{cls.__name__}")
+    for directory in ("corpus/fast_path", "regressions")
+    for path in inputs(FUZZ / directory)
     for cls in TARGETS.values()
 ]
 

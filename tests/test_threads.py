@@ -143,3 +143,21 @@ def test_errors_raised_in_parallel_keep_their_own_text():
 
     for i, messages in enumerate(run_together(refuse)):
         assert set(messages) == {alone[i % len(cases)]}
+
+
+def classifications(count, tag):
+    """A licence classifications text with `count` categories and as many
+    categorisations, non-ASCII text among them."""
+    categories = "".join(f'  - name: {tag}-{i}\n    description: "Category {i} – {tag}"\n' for i in range(count))
+    categorizations = "".join(
+        f"  - id: L-{i}\n    categories: [{tag}-{i}, {tag}-{(i + 1) % count}]\n" for i in range(count)
+    )
+    return "categories:\n" + categories + "categorizations:\n" + categorizations
+
+
+def test_two_threads_loading_large_documents_get_what_one_thread_gets():
+    # Loading parses without the interpreter lock: the two loads overlap.
+    texts = [classifications(4000, "a"), classifications(3000, "b")]
+    alone = [LicenseClassifications.from_yaml_str(text).to_json() for text in texts]
+    for _ in range(3):
+        assert run_together(lambda i: LicenseClassifications.from_yaml_str(texts[i]).to_json(), count=2) == alone

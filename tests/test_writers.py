@@ -278,3 +278,30 @@ class TestNumbersAndKeys:
         )
         first = testing.load(text)
         assert testing.load(testing.load_yaml(text)) == first
+
+
+@pytest.mark.parametrize(
+    "text", ["plain", "é", "é" * 40, "\u20ac", "é\u20ac", "\U0001f600", "x" * 40 + "\U0001f600", "\xff\u0100"]
+)
+def test_written_text_is_a_str_like_any_other(text):
+    # Each output is made at the width of its widest character: it equals
+    # the same text decoded by Python (a str of another width would not).
+    doc = RepositoryConfiguration.from_yaml_str(f'excludes: {{paths: [{{pattern: "{text}", reason: OTHER}}]}}')
+    tree = Object("T", {"pattern": text})
+    assert text in doc.to_json() and text in tree.to_json()
+    for out in (doc.to_json(), doc.to_yaml(), tree.to_json(), tree.to_yaml()):
+        assert out == out.encode().decode()
+
+
+@pytest.mark.parametrize("text", ["é\u20ac\U0001f600 " * 3, "é\u20ac\U0001f600 " * 40000])
+def test_json_of_an_ascii_text_and_of_a_non_ascii_one_agree(text):
+    # A document read from ASCII text (escapes in double quotes) and one read
+    # from the characters themselves are written along different ways; the
+    # longer text spans many of the pieces a long output is written in.
+    escaped = "".join(c if c < "\x7f" else f"\\U{ord(c):08x}" for c in text)
+    docs = [
+        RepositoryConfiguration.from_yaml_str(f'excludes: {{paths: [{{pattern: "{t}", reason: OTHER}}]}}')
+        for t in (escaped, text)
+    ]
+    assert docs[0].to_json() == docs[1].to_json()
+    assert json.loads(docs[1].to_json())["excludes"]["paths"][0]["pattern"] == text

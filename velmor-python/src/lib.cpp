@@ -14,7 +14,9 @@
 #include "object.hpp"
 #include "pyref.hpp"
 #include "serializer.hpp"
+#include "unicode.hpp"
 #include "velmor/models/mapping/document.hpp"
+#include "velmor/models/mapping/scalar.hpp"
 #include "velmor/models/mapping/text_writers.hpp"
 #include "velmor/models/model.hpp"
 #include "velmor/models/zod/license_classifications.hpp"
@@ -27,44 +29,6 @@ namespace {
 
 // --- files ------------------------------------------------------------------
 
-bool valid_utf8(const unsigned char* s, size_t n) {
-    size_t i = 0;
-    while (i < n) {
-        // ASCII runs, eight bytes at a time.
-        while (i + 8 <= n) {
-            uint64_t chunk;
-            std::memcpy(&chunk, s + i, 8);
-            if (chunk & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i >= n) break;
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        uint32_t cp, min;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2, cp = c & 0x1F, min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3, cp = c & 0x0F, min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4, cp = c & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + len > n) return false;
-        for (size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
-
 void raise_os_error(int err) {
     char buf[256];
     const char* text = strerror_r(err, buf, sizeof buf);
@@ -72,20 +36,12 @@ void raise_os_error(int err) {
     PyErr_SetString(PyExc_OSError, msg.c_str());
 }
 
-// Reads the whole file; the interpreter lock stays held.
-bool read_file(std::string_view path, std::string& out) {
-    if (path.find('\0') != std::string_view::npos) {
-        PyErr_SetString(PyExc_OSError, "file name contained an unexpected NUL byte");
-        return false;
-    }
-    std::string p(path);
+// Reads the whole file into `out`: 0, or the errno of the failure.
+int read_all(const std::string& path, std::string& out) {
     int fd;
-    do fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        raise_os_error(errno);
-        return false;
-    }
+    if (fd < 0) return errno;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(size_t(st.st_size));
     char buf[1 << 16];
@@ -95,14 +51,34 @@ bool read_file(std::string_view path, std::string& out) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
-            raise_os_error(err);
-            return false;
+            return err;
         }
         if (got == 0) break;
         out.append(buf, size_t(got));
     }
     ::close(fd);
-    if (!valid_utf8(reinterpret_cast<const unsigned char*>(out.data()), out.size())) {
+    return 0;
+}
+
+// Reads the whole file, with the interpreter lock released while it waits;
+// `ascii` tells whether it is ASCII throughout.
+bool read_file(std::string_view path, std::string& out, bool& ascii) {
+    if (path.find('\0') != std::string_view::npos) {
+        PyErr_SetString(PyExc_OSError, "file name contained an unexpected NUL byte");
+        return false;
+    }
+    const std::string p(path);
+    int err = 0;
+    bool utf8 = true;
+    without_interpreter_lock([&] {
+        err = read_all(p, out);
+        if (err == 0) utf8 = valid_utf8(out, &ascii);
+    });
+    if (err != 0) {
+        raise_os_error(err);
+        return false;
+    }
+    if (!utf8) {
         PyErr_SetString(PyExc_OSError, "stream did not contain valid UTF-8");
         return false;
     }
@@ -116,6 +92,7 @@ struct DocObj {
     void* model;
     PyObject* node_cache;  // the root Object of the tree, set at most once (atomically)
     size_t text_size;      // of the text read: sizes the output buffers
+    bool ascii_text;       // whether that text was ASCII
 };
 
 // The JSON writer's buffer, kept in an ASCII str: most output is ASCII, and
@@ -138,7 +115,7 @@ struct StrBuffer {
 
     // The str of the first `size` bytes written.
     PyObject* finish(std::string_view text, bool ascii) {
-        if (!ascii) return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "strict");
+        if (!ascii) return str_from_utf8(text);
         if (PyUnicode_Resize(&str, Py_ssize_t(text.size())) < 0) return nullptr;
         return std::exchange(str, nullptr);
     }
@@ -159,16 +136,40 @@ struct Document {
     }
     static Root& model(PyObject* self) { return *static_cast<Root*>(reinterpret_cast<DocObj*>(self)->model); }
 
-    // Parses, validates and wraps the model in a new document.
-    static PyObject* load(std::string_view text) {
+    // Parses, validates and wraps the model in a new document. Parsing and
+    // validating touch no Python object (the text stays alive with the
+    // caller's argument), so other threads run meanwhile.
+    static PyObject* load(std::string_view text, bool ascii) {
+        return load_from(
+            [&](std::string_view& out) {
+                out = text;
+                return true;
+            },
+            ascii);
+    }
+
+    // The same with the text got by `get_text(std::string_view&)`, which
+    // runs without the interpreter lock too; when it fails, nullptr without
+    // an error set.
+    template <class GetText>
+    static PyObject* load_from(GetText&& get_text, bool ascii) {
         auto root = std::make_unique<Root>();
         std::string error;
-        if (!read_document(text, *root, error)) {
+        std::string_view text;
+        bool got = false, loaded = false;
+        without_interpreter_lock([&] {
+            got = get_text(text);
+            if (!got) return;
+            loaded = read_document(text, *root, error);
+            if (!loaded) return;
+            if (auto invalid = models::Model<Root>::validate(*root)) {
+                error = invalid->display();
+                loaded = false;
+            }
+        });
+        if (!got) return nullptr;
+        if (!loaded) {
             PyErr_SetString(PyExc_ValueError, error.c_str());
-            return nullptr;
-        }
-        if (auto invalid = models::Model<Root>::validate(*root)) {
-            PyErr_SetString(PyExc_ValueError, invalid->display().c_str());
             return nullptr;
         }
         PyTypeObject* tp = reinterpret_cast<PyTypeObject*>(type);
@@ -176,6 +177,7 @@ struct Document {
         if (self == nullptr) return nullptr;
         reinterpret_cast<DocObj*>(self)->model = root.release();
         reinterpret_cast<DocObj*>(self)->text_size = text.size();
+        reinterpret_cast<DocObj*>(self)->ascii_text = ascii;
         return self;
     }
 
@@ -184,9 +186,27 @@ struct Document {
             PyObject* s;
             if (!bind_args(full_name("from_yaml_str").c_str(), {"s"}, 1, args, nargs, kwnames, &s))
                 return nullptr;
+            // An ASCII str is its own UTF-8 text; any other is encoded here,
+            // without the interpreter lock (and without leaving a UTF-8 copy
+            // cached in the caller's str).
+            if (PyUnicode_Check(s) && !PyUnicode_IS_ASCII(s)) {
+                const int kind = PyUnicode_KIND(s);
+                const void* data = PyUnicode_DATA(s);
+                const size_t length = size_t(PyUnicode_GET_LENGTH(s));
+                Utf8Text utf8;
+                PyObject* doc = load_from(
+                    [&](std::string_view& text) {
+                        if (!utf8.encode(kind, data, length)) return false;
+                        text = utf8.view();
+                        return true;
+                    },
+                    false);
+                if (doc != nullptr || PyErr_Occurred()) return doc;
+                // A surrogate: the str's own encoding raises the error.
+            }
             std::string_view text;
             if (!str_arg(s, "s", text)) return nullptr;
-            return load(text);
+            return load(text, PyUnicode_IS_ASCII(s));
         });
     }
 
@@ -198,8 +218,9 @@ struct Document {
             std::string_view p;
             if (!str_arg(path, "path", p)) return nullptr;
             std::string text;
-            if (!read_file(p, text)) return nullptr;
-            return load(text);
+            bool ascii = false;
+            if (!read_file(p, text, ascii)) return nullptr;
+            return load(text, ascii);
         });
     }
 
@@ -234,17 +255,38 @@ struct Document {
         return Py_NewRef(root);
     }
 
+    // Writes the model as JSON into `w`; false with ValueError set.
+    static bool write_json(PyObject* self, JsonWriter& w) {
+        if (Codec<Root>::write(model(self), w, Codec<Root>::hint)) return true;
+        PyErr_SetString(PyExc_ValueError, w.error().c_str());
+        return false;
+    }
+
     static PyObject* to_json(PyObject* self, PyObject*) {
         return guarded([&]() -> PyObject* {
-            // Pretty JSON of a YAML document is usually somewhat larger than it.
-            const size_t text_size = reinterpret_cast<DocObj*>(self)->text_size;
-            StrBuffer buffer;
-            JsonWriter w(text_size + text_size / 2, &StrBuffer::grow, &buffer);
-            if (!Codec<Root>::write(model(self), w, Codec<Root>::hint)) {
-                PyErr_SetString(PyExc_ValueError, w.error().c_str());
-                return nullptr;
+            const DocObj* doc = reinterpret_cast<DocObj*>(self);
+            if (doc->ascii_text) {
+                // The output of an ASCII text is ASCII but for the escapes of
+                // double-quoted scalars: written straight into a str of the
+                // text's size and a half (pretty JSON of a YAML document is
+                // usually somewhat larger than it).
+                StrBuffer buffer;
+                JsonWriter w(doc->text_size + doc->text_size / 2, &StrBuffer::grow, &buffer);
+                if (!write_json(self, w)) return nullptr;
+                return buffer.finish(w.text(), w.ascii());
             }
-            return buffer.finish(w.text(), w.ascii());
+            // Written twice through a small buffer: measured, then decoded
+            // straight into a str of the right width.
+            StrFromUtf8 out;
+            JsonWriter measure(&StrFromUtf8::measure_piece, &out);
+            if (!write_json(self, measure)) return nullptr;
+            measure.drain();
+            if (!out.make()) return nullptr;
+            JsonWriter fill(&StrFromUtf8::fill_piece, &out);
+            if (!write_json(self, fill)) return nullptr;
+            fill.drain();
+            if (PyObject* s = out.take()) return s;
+            throw std::logic_error("to_json wrote other text the second time");
         });
     }
 
@@ -256,7 +298,7 @@ struct Document {
                 return nullptr;
             }
             std::string t = w.take();
-            return PyUnicode_DecodeUTF8(t.data(), Py_ssize_t(t.size()), "strict");
+            return str_from_utf8(t);
         });
     }
 

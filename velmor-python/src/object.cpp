@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "unicode.hpp"
+
 namespace velmor::py::object {
 
 namespace {
@@ -811,7 +813,7 @@ PyObject* json_of_object(PyObject* self, bool yaml) {
         }
         text = w.take();
     }
-    return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "strict");
+    return str_from_utf8(text);
 }
 
 }  // namespace

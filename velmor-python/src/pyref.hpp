@@ -132,4 +132,20 @@ PyObject* guarded(F&& body) noexcept {
     return guarded<PyObject*>(std::forward<F>(body), nullptr);
 }
 
+// Runs `work`, which touches no Python object, with the interpreter lock
+// released, so that other threads run meanwhile; a C++ exception it throws
+// is thrown again once the lock is held.
+template <class F>
+void without_interpreter_lock(F&& work) {
+    std::exception_ptr failure;
+    Py_BEGIN_ALLOW_THREADS
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Py_END_ALLOW_THREADS
+    if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace velmor::py

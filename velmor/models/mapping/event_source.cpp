@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "velmor/models/mapping/fast_parser.hpp"
+
 namespace velmor {
 
 namespace {
@@ -42,7 +44,24 @@ constexpr size_t kArenaBlock = 64 * 1024;
 
 }  // namespace
 
-EventSource::EventSource(std::string_view text) {
+EventSource::EventSource(std::string_view text, Engine engine) {
+    if (engine == Engine::Fast) {
+        fast_ = std::make_unique<FastParser>(text);
+        fast_mode_ = true;
+        queue_.resize(4);
+        // The stream start, then either the first document or the stream's end.
+        Slot& s = queue_[0];
+        switch (fast_->next(s.event, s.owned)) {
+            case FastParser::Step::DocumentStart: return;
+            case FastParser::Step::StreamEnd:
+                head_ = 0;
+                size_ = 1;
+                void_document_ = true;
+                state_ = State::DocumentEnd;
+                return;
+            default: hand_over(); return;
+        }
+    }
     yaml_parser_initialize(&parser_);
     yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
                                  text.size());
@@ -77,6 +96,7 @@ EventSource::EventSource(std::string_view text) {
 }
 
 EventSource::~EventSource() {
+    if (fast_) return;
     const size_t mask = queue_.size() - 1;
     for (size_t i = 0; i < size_; ++i) yaml_event_delete(&queue_[(head_ + i) & mask].raw);
     if (has_retired_) yaml_event_delete(&queue_[(head_ - 1) & mask].raw);
@@ -139,8 +159,31 @@ void EventSource::record(const Event& e) {
     recorded_.push_back(copy);
 }
 
+void EventSource::hand_over() {
+    handed_over_ = true;
+    state_ = State::Failed;
+}
+
+bool EventSource::pull_fast() {
+    Slot& slot = next_free_slot();
+    if (slot.owned != nullptr) {
+        fast_->recycle(slot.owned);
+        slot.owned = nullptr;
+    }
+    switch (fast_->next(slot.event, slot.owned)) {
+        case FastParser::Step::Node: break;
+        case FastParser::Step::DocumentEnd: state_ = State::DocumentEnd; return false;
+        default: hand_over(); return false;
+    }
+    // Without anchors there is nothing to record.
+    ++event_count_;
+    ++size_;
+    return true;
+}
+
 bool EventSource::pull() {
     if (state_ != State::Live) return false;
+    if (fast_) return pull_fast();
     for (;;) {
         Slot& slot = next_free_slot();
         if (!yaml_parser_parse(&parser_, &slot.raw)) {
@@ -215,19 +258,7 @@ bool EventSource::pull() {
     }
 }
 
-const Event* EventSource::front() {
-    if (size_ == 0 && !pull()) return nullptr;
-    return &queue_[head_ & (queue_.size() - 1)].event;
-}
-
-void EventSource::pop() {
-    if (size_ == 0) return;
-    const size_t mask = queue_.size() - 1;
-    if (has_retired_) yaml_event_delete(&queue_[(head_ - 1) & mask].raw);
-    has_retired_ = true;
-    head_ = (head_ + 1) & mask;
-    --size_;
-}
+void EventSource::delete_retired() { yaml_event_delete(&queue_[(head_ - 1) & (queue_.size() - 1)].raw); }
 
 void EventSource::pull_ahead(uint64_t count) {
     while (event_count_ < count && pull()) {
@@ -250,6 +281,19 @@ ReadError EventSource::finish() {
     }
     if (state_ == State::Failed) return error_;
     if (void_document_) return ReadError{};
+    if (fast_) {
+        Event after;
+        std::string* owned = nullptr;
+        switch (fast_->next(after, owned)) {
+            case FastParser::Step::StreamEnd: return ReadError{};
+            case FastParser::Step::DocumentStart: {
+                ReadError e;
+                e.kind = ReadError::Kind::MoreThanOneDocument;
+                return e;
+            }
+            default: hand_over(); return ReadError{};
+        }
+    }
     yaml_event_t raw;
     if (!yaml_parser_parse(&parser_, &raw)) {
         ReadError e;

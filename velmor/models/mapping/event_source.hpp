@@ -5,6 +5,12 @@
 // parsed so that aliases can replay them; the reader may also pull ahead
 // (to learn the document's size for the replay limit), in which case parsed
 // events wait in a queue until the reader consumes them.
+//
+// The events come from libyaml or from the fast path (fast_parser.hpp),
+// which yields the same events at the same points of the text for the part
+// of YAML it takes. Where it meets anything else, the source is handed over:
+// it ends as if failed, and the document must be read again from the start
+// with libyaml (read_document does so).
 #pragma once
 
 #include <yaml.h>
@@ -41,9 +47,13 @@ struct Event {
     bool is_empty_plain() const { return is_plain() && text.empty(); }
 };
 
+class FastParser;
+
 class EventSource {
 public:
-    explicit EventSource(std::string_view text);
+    enum class Engine : uint8_t { Libyaml, Fast };
+
+    explicit EventSource(std::string_view text, Engine engine = Engine::Libyaml);
     ~EventSource();
     EventSource(const EventSource&) = delete;
     EventSource& operator=(const EventSource&) = delete;
@@ -51,9 +61,22 @@ public:
     // The next unconsumed event of the document, or nullptr when there is
     // none: then error() holds the stored document error, or is empty for the
     // end of the document.
-    const Event* front();
+    const Event* front() {
+        if (size_ != 0) return &queue_[head_ & (queue_.size() - 1)].event;
+        return pull() ? &queue_[head_ & (queue_.size() - 1)].event : nullptr;
+    }
     // Consumes the front event. Its texts stay valid until the next pop().
-    void pop();
+    void pop() {
+        if (size_ == 0) return;
+        if (has_retired_ && !fast_mode_) delete_retired();
+        has_retired_ = true;
+        head_ = (head_ + 1) & (queue_.size() - 1);
+        --size_;
+    }
+
+    // The fast path met what it does not take: nothing more comes from this
+    // source, and the document is to be read with libyaml.
+    bool handed_over() const { return handed_over_; }
 
     // Parses ahead until the document holds at least `count` events or ends.
     void pull_ahead(uint64_t count);
@@ -78,15 +101,22 @@ private:
     struct Slot {
         yaml_event_t raw;
         Event event;
+        std::string* owned;  // fast path: the built text of `event`
     };
 
     bool pull();
+    bool pull_fast();
+    void delete_retired();
+    void hand_over();
     Slot& next_free_slot();
     void fail_with_parser_error();
     void record(const Event& e);
     std::string_view keep(std::string_view s);
 
     yaml_parser_t parser_;
+    std::unique_ptr<FastParser> fast_;
+    bool fast_mode_ = false;
+    bool handed_over_ = false;
     State state_ = State::Live;
     bool void_document_ = false;
     ReadError error_;

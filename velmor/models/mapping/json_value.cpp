@@ -4,72 +4,15 @@
 
 namespace velmor {
 
-static bool read_json_node(Reader& r, JsonValue& out) {
-    const Event* e = r.peek();
-    if (e == nullptr) return false;
-    const Event ev = *e;
-    if (ev.tag == Tag::Local) return r.fail(ev.mark, "invalid type: enum, expected any valid JSON value");
-    switch (ev.kind) {
-        case EventKind::Scalar: {
-            Typed t;
-            if (!r.type_scalar(ev, t)) return false;
-            switch (t.kind) {
-                case Typed::Null: out = nullptr; break;
-                case Typed::Bool: out = t.b; break;
-                case Typed::U64: out = t.u; break;
-                case Typed::I64: out = t.i; break;
-                case Typed::U128:
-                case Typed::I128: return r.fail(ev.mark, "JSON number out of range");
-                case Typed::F64:
-                    if (std::isfinite(t.f)) out = t.f;
-                    else out = nullptr;
-                    break;
-                case Typed::Str: out = std::string(ev.text); break;
-            }
-            r.advance();
-            return true;
-        }
-        case EventKind::SeqStart:
-            out = JsonValue::array();
-            return r.read_elements(ev.mark, [&] {
-                JsonValue item;
-                if (!read_json_node(r, item)) return false;
-                out.push_back(std::move(item));
-                return true;
-            });
-        case EventKind::MapStart: {
-            out = JsonValue::object();
-            bool first = true;
-            return r.read_entries(ev.mark, [&] {
-                const Event* k = r.peek();
-                if (k == nullptr) return false;
-                const char* expected = first ? "a string key" : "a string";
-                first = false;
-                if (k->kind != EventKind::Scalar) {
-                    r.push_unknown_key();
-                    r.fail_type(*k, expected);
-                    r.pop_path();
-                    return false;
-                }
-                std::string key(k->text);
-                r.advance();
-                JsonValue value;
-                r.push_key(key);
-                bool ok = read_json_node(r, value);
-                r.pop_path();
-                if (ok) out[key] = std::move(value);
-                return ok;
-            });
-        }
-        default: {
-            r.err = ReadError{};
-            r.err.kind = ReadError::Kind::Eof;
-            return false;
-        }
-    }
+// The JSON value is read as a value of the JSON mode, whose mappings have
+// text keys and whose numbers fit 64 bits, and then converted.
+bool read_json_value(Reader& r, JsonValue& out) {
+    Value v;
+    if (!read_value(r, v, ValueMode::Json)) return false;
+    std::string err;
+    if (!buffered_to_json(v, out, err)) return r.fail_custom(std::move(err));
+    return true;
 }
-
-bool read_json_value(Reader& r, JsonValue& out) { return read_json_node(r, out); }
 
 bool buffered_to_json(const Value& v, JsonValue& out, std::string& err) {
     switch (v.kind) {

@@ -42,7 +42,7 @@ const Event* Reader::peek_raw() {
     return e;
 }
 
-const Event* Reader::peek() {
+const Event* Reader::follow_aliases() {
     for (;;) {
         const Event* e = peek_raw();
         if (e == nullptr || e->kind != EventKind::Alias) return e;
@@ -52,11 +52,7 @@ const Event* Reader::peek() {
     }
 }
 
-void Reader::advance() {
-    if (replays_.empty()) {
-        src_.pop();
-        return;
-    }
+void Reader::advance_replay() {
     Replay& r = replays_.back();
     EventKind kind = replayed_event_.kind;
     ++r.pos;

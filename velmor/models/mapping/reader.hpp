@@ -29,12 +29,21 @@ public:
     // --- the cursor -----------------------------------------------------
     // The next node's first event, following an alias to the events of its
     // anchored node. The event (not its text) is valid until the next call.
-    const Event* peek();
+    const Event* peek() {
+        if (replays_.empty()) {
+            const Event* e = src_.front();
+            if (e != nullptr && e->kind != EventKind::Alias) return e;
+        }
+        return follow_aliases();
+    }
     // The next event as it stands, aliases included.
     const Event* peek_raw();
     // Consumes the event returned by the last peek. Its text stays valid
     // until the next advance().
-    void advance();
+    void advance() {
+        if (replays_.empty()) src_.pop();
+        else advance_replay();
+    }
     // Consumes one whole node without following aliases inside it.
     bool skip();
 
@@ -133,6 +142,8 @@ private:
         uint32_t depth;
     };
 
+    const Event* follow_aliases();
+    void advance_replay();
     void fill_now(const Mark& start);
     bool source_failed();
     bool within_replay_limit();

@@ -416,11 +416,70 @@ void append_quoted_debug(std::string& out, std::string_view s) {
 void append_shown_text(std::string& out, std::string_view s) { append_escaped(out, s, false); }
 
 bool plain_reads_as_non_text(std::string_view s) {
+    // Null words, boolean words and numbers begin with one of these.
+    if (!s.empty()) {
+        switch (s[0]) {
+            case '~': case 'n': case 'N': case 't': case 'T': case 'f': case 'F':
+            case '+': case '-': case '.': case '0': case '1': case '2': case '3': case '4':
+            case '5': case '6': case '7': case '8': case '9': break;
+            default: return false;
+        }
+    }
     if (is_null_word(s) || bool_word(s) >= 0 || is_leading_zero_digits(s)) return true;
     Typed t;
     if (parse_integer(s, t)) return true;
     double f;
     return parse_float(s, f);
+}
+
+size_t utf8_sequence(const unsigned char* s, size_t n, size_t i, uint32_t& cp) {
+    const unsigned char c = s[i];
+    size_t len;
+    uint32_t min;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4, cp = c & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > n) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        if ((s[i + k] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+bool valid_utf8(std::string_view text, bool* ascii) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    bool only_ascii = true;
+    while (i < n) {
+        // ASCII runs, eight bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t chunk;
+            std::memcpy(&chunk, s + i, 8);
+            if (chunk & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        uint32_t cp;
+        size_t len = utf8_sequence(s, n, i, cp);
+        if (len == 0) return false;
+        only_ascii = false;
+        i += len;
+    }
+    if (ascii != nullptr) *ascii = only_ascii;
+    return true;
 }
 
 }  // namespace velmor

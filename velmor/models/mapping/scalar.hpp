@@ -75,4 +75,11 @@ void append_shown_text(std::string& out, std::string_view s);
 // Would a plain scalar with this text read back as something other than text?
 bool plain_reads_as_non_text(std::string_view s);
 
+// The length (2 to 4) of the well-formed UTF-8 sequence of a character
+// beyond ASCII at s[i], with its code point; 0 when it is not well formed.
+size_t utf8_sequence(const unsigned char* s, size_t n, size_t i, uint32_t& cp);
+// Whether the text is well-formed UTF-8; with `ascii`, also whether it is
+// ASCII throughout.
+bool valid_utf8(std::string_view text, bool* ascii = nullptr);
+
 }  // namespace velmor

@@ -17,7 +17,22 @@ JsonWriter::JsonWriter(size_t expected_size, Grow grow, void* owner) : grow_(gro
     this->grow(expected_size < 128 ? 128 : expected_size);
 }
 
+JsonWriter::JsonWriter(Drain drain, void* owner) : grow_(nullptr), drain_(drain), owner_(owner) {
+    this->grow(64 * 1024);
+}
+
+void JsonWriter::drain() {
+    if (size_ != 0) drain_(owner_, text());
+    size_ = 0;
+}
+
 void JsonWriter::grow(size_t extra) {
+    if (drain_ != nullptr && size_ != 0) {
+        // Every write reserves its room first: what is written so far ends
+        // with a whole character.
+        drain();
+        if (extra <= cap_) return;
+    }
     size_t cap = cap_ ? cap_ : 128;
     while (cap < size_ + extra) cap *= 2;
     char* p = grow_ ? grow_(owner_, cap) : static_cast<char*>(std::realloc(buf_, cap));
@@ -264,51 +279,10 @@ bool JsonWriter::custom_error(std::string message) {
 
 // --- YAML -------------------------------------------------------------------
 
-int YamlWriter::on_output(void* self, unsigned char* buffer, size_t size) {
-    static_cast<YamlWriter*>(self)->out_.append(reinterpret_cast<const char*>(buffer), size);
-    return 1;
-}
-
-YamlWriter::YamlWriter() {
-    out_.reserve(128);
-    yaml_emitter_initialize(&emitter_);
-    yaml_emitter_set_output(&emitter_, &YamlWriter::on_output, this);
-    yaml_emitter_set_unicode(&emitter_, 1);
-    yaml_emitter_set_width(&emitter_, -1);
-    yaml_emitter_set_indent(&emitter_, 2);
-    yaml_event_t e;
-    yaml_stream_start_event_initialize(&e, YAML_UTF8_ENCODING);
-    if (!emit(e)) return;
-    yaml_document_start_event_initialize(&e, nullptr, nullptr, nullptr, 1);
-    emit(e);
-}
-
-YamlWriter::~YamlWriter() { yaml_emitter_delete(&emitter_); }
-
-bool YamlWriter::emit(yaml_event_t& event) {
-    if (failed_) {
-        yaml_event_delete(&event);
-        return false;
-    }
-    if (!yaml_emitter_emit(&emitter_, &event)) {
-        failed_ = true;
-        error_ = emitter_.problem ? emitter_.problem : "the YAML emitter failed";
-        return false;
-    }
-    return true;
-}
-
-bool YamlWriter::scalar(std::string_view text, yaml_scalar_style_t style) {
+bool YamlWriter::scalar(std::string_view text, YamlEvents::Style style) {
     if (failed_) return false;
-    yaml_event_t e;
-    if (!yaml_scalar_event_initialize(&e, nullptr, nullptr,
-                                      reinterpret_cast<yaml_char_t*>(const_cast<char*>(text.data())),
-                                      int(text.size()), 1, 1, style)) {
-        failed_ = true;
-        error_ = "out of memory";
-        return false;
-    }
-    return emit(e);
+    events_->scalar(text, style);
+    return true;
 }
 
 template <class Int>
@@ -329,39 +303,35 @@ bool YamlWriter::f64(double v) {
 
 bool YamlWriter::str(std::string_view v) {
     // A line feed asks for a literal block; text that would read back as
-    // something else (null, a boolean, a number) must be quoted. libyaml
+    // something else (null, a boolean, a number) must be quoted. The emitter
     // falls back to a quoted style wherever the asked one is not allowed.
-    if (v.find('\n') != std::string_view::npos) return scalar(v, YAML_LITERAL_SCALAR_STYLE);
-    if (plain_reads_as_non_text(v)) return scalar(v, YAML_SINGLE_QUOTED_SCALAR_STYLE);
-    return scalar(v, YAML_PLAIN_SCALAR_STYLE);
+    if (v.find('\n') != std::string_view::npos) return scalar(v, YamlEvents::Style::Literal);
+    if (plain_reads_as_non_text(v)) return scalar(v, YamlEvents::Style::SingleQuoted);
+    return scalar(v, YamlEvents::Style::Plain);
 }
 
 bool YamlWriter::begin_mapping() {
     if (failed_) return false;
-    yaml_event_t e;
-    yaml_mapping_start_event_initialize(&e, nullptr, nullptr, 1, YAML_BLOCK_MAPPING_STYLE);
-    return emit(e);
+    events_->begin_mapping();
+    return true;
 }
 
 bool YamlWriter::end_mapping() {
     if (failed_) return false;
-    yaml_event_t e;
-    yaml_mapping_end_event_initialize(&e);
-    return emit(e);
+    events_->end_mapping();
+    return true;
 }
 
 bool YamlWriter::begin_seq(size_t) {
     if (failed_) return false;
-    yaml_event_t e;
-    yaml_sequence_start_event_initialize(&e, nullptr, nullptr, 1, YAML_BLOCK_SEQUENCE_STYLE);
-    return emit(e);
+    events_->begin_sequence();
+    return true;
 }
 
 bool YamlWriter::end_seq() {
     if (failed_) return false;
-    yaml_event_t e;
-    yaml_sequence_end_event_initialize(&e);
-    return emit(e);
+    events_->end_sequence();
+    return true;
 }
 
 bool YamlWriter::custom_error(std::string message) {
@@ -372,17 +342,12 @@ bool YamlWriter::custom_error(std::string message) {
 
 bool YamlWriter::finish() {
     if (failed_) return false;
-    yaml_event_t e;
-    yaml_document_end_event_initialize(&e, 1);
-    if (!emit(e)) return false;
-    yaml_stream_end_event_initialize(&e);
-    if (!emit(e)) return false;
-    if (!yaml_emitter_flush(&emitter_)) {
-        error_ = emitter_.problem ? emitter_.problem : "the YAML emitter failed";
+    if (!events_->finish(out_, error_)) {
+        failed_ = true;
         return false;
     }
-    // libyaml closes an open-ended document (one ending in a keep-chomped
-    // block scalar) with "..."; the output is always a single document.
+    // An open-ended document (one ending in a keep-chomped block scalar) is
+    // closed with "..."; the output is always a single document.
     constexpr std::string_view marker = "...\n";
     if (out_.size() > marker.size() && out_.compare(out_.size() - marker.size(), marker.size(), marker) == 0 &&
         out_[out_.size() - marker.size() - 1] == '\n')

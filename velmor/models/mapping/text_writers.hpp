@@ -1,8 +1,6 @@
-// The JSON writer (pretty, two-space indentation) and the YAML writer (on
-// libyaml's emitter, block style). Both write into a growing string.
+// The JSON writer (pretty, two-space indentation) and the YAML writer
+// (block style, libyaml's emitter's text). Both write into a growing string.
 #pragma once
-
-#include <yaml.h>
 
 #include <cstdlib>
 #include <string>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "velmor/models/mapping/writer.hpp"
+#include "velmor/models/mapping/yaml_emitter.hpp"
 
 namespace velmor {
 
@@ -19,10 +18,17 @@ public:
     // returns it, or nullptr when memory runs out.
     using Grow = char* (*)(void* owner, size_t capacity);
 
+    // Takes the text written so far, whole UTF-8 characters.
+    using Drain = void (*)(void* owner, std::string_view text);
+
     // `expected_size` sizes the output buffer up front (at least 128 bytes).
     // With `grow`, the buffer belongs to `owner` (the caller can then take
     // the text without a copy); by default the writer owns a heap buffer.
     explicit JsonWriter(size_t expected_size = 128, Grow grow = nullptr, void* owner = nullptr);
+    // A writer that keeps a small buffer of its own and hands the text to
+    // `drain` piece by piece: whenever the buffer fills, and at drain().
+    JsonWriter(Drain drain, void* owner);
+    void drain();
     ~JsonWriter() override {
         if (grow_ == nullptr) std::free(buf_);
     }
@@ -77,6 +83,7 @@ private:
     char* buf_ = nullptr;
     size_t size_ = 0, cap_ = 0;
     Grow grow_;
+    Drain drain_ = nullptr;
     void* owner_;
     std::vector<Frame> stack_;
     std::string error_;
@@ -86,8 +93,8 @@ private:
 
 class YamlWriter final : public Writer {
 public:
-    YamlWriter();
-    ~YamlWriter() override;
+    // By default the events go to the emitter of our own (yaml_emitter.hpp).
+    explicit YamlWriter(YamlEvents* events = nullptr) : events_(events != nullptr ? events : &emitter_) {}
     YamlWriter(const YamlWriter&) = delete;
     YamlWriter& operator=(const YamlWriter&) = delete;
 
@@ -113,16 +120,15 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    static int on_output(void* self, unsigned char* buffer, size_t size);
-    bool emit(yaml_event_t& event);
-    bool scalar(std::string_view text, yaml_scalar_style_t style);
-    bool plain(std::string_view text) { return scalar(text, YAML_PLAIN_SCALAR_STYLE); }
+    bool scalar(std::string_view text, YamlEvents::Style style);
+    bool plain(std::string_view text) { return scalar(text, YamlEvents::Style::Plain); }
     template <class Int>
     bool integer(Int v);
     bool begin_mapping();
     bool end_mapping();
 
-    yaml_emitter_t emitter_;
+    YamlEmitter emitter_;
+    YamlEvents* events_;
     std::string out_;
     std::string error_;
     bool failed_ = false;

@@ -2,8 +2,14 @@
 
 namespace velmor {
 
-static const char* any_expected(ValueMode mode) {
-    return mode == ValueMode::Any ? "any YAML value" : "any value";
+// What a scalar the value cannot hold fails with: a number beyond 64 bits.
+static std::string beyond_64_bits(const Typed& t, const Event& e, ValueMode mode) {
+    switch (mode) {
+        case ValueMode::Any: return "invalid type: " + describe_typed(t, e.text) + ", expected any YAML value";
+        case ValueMode::Buffered: return "invalid type: " + describe_typed(t, e.text) + ", expected any value";
+        case ValueMode::Json: break;
+    }
+    return "JSON number out of range";
 }
 
 bool scalar_value(Reader& r, const Event& e, Value& out, ValueMode mode) {
@@ -24,9 +30,7 @@ bool scalar_value(Reader& r, const Event& e, Value& out, ValueMode mode) {
             out.i = t.i;
             break;
         case Typed::U128:
-        case Typed::I128:
-            return r.fail(e.mark, "invalid type: " + describe_typed(t, e.text) + ", expected " +
-                                      any_expected(mode));
+        case Typed::I128: return r.fail(e.mark, beyond_64_bits(t, e, mode));
         case Typed::F64:
             out.kind = Value::F64;
             out.f = t.f;
@@ -53,8 +57,9 @@ static bool read_untagged(Reader& r, const Event& e, Value& out, ValueMode mode)
                 out.items.emplace_back();
                 return read_node(r, out.items.back(), mode, false);
             });
-        case EventKind::MapStart:
+        case EventKind::MapStart: {
             out.kind = Value::Map;
+            bool first = true;
             return r.read_entries(e.mark, [&] {
                 // The value's path names its key when the key is a scalar.
                 const Event* k = r.peek();
@@ -62,10 +67,26 @@ static bool read_untagged(Reader& r, const Event& e, Value& out, ValueMode mode)
                 bool scalar_key = k->kind == EventKind::Scalar;
                 std::string key_text(scalar_key ? k->text : std::string_view{});
                 out.items.emplace_back();
-                r.push_unknown_key();
-                bool ok = read_node(r, out.items.back(), mode, false);
-                r.pop_path();
-                if (!ok) return false;
+                bool ok;
+                if (mode == ValueMode::Json) {
+                    // A JSON object's keys are texts: any scalar, as written.
+                    const char* expected = first ? "a string key" : "a string";
+                    first = false;
+                    if (!scalar_key) {
+                        r.push_unknown_key();
+                        r.fail_type(*k, expected);
+                        r.pop_path();
+                        return false;
+                    }
+                    out.items.back().kind = Value::Str;
+                    out.items.back().s = key_text;
+                    r.advance();
+                } else {
+                    r.push_unknown_key();
+                    ok = read_node(r, out.items.back(), mode, false);
+                    r.pop_path();
+                    if (!ok) return false;
+                }
                 if (scalar_key) r.push_key(key_text);
                 else r.push_unknown_key();
                 out.items.emplace_back();
@@ -73,6 +94,7 @@ static bool read_untagged(Reader& r, const Event& e, Value& out, ValueMode mode)
                 r.pop_path();
                 return ok;
             });
+        }
         default: {
             r.err = ReadError{};
             r.err.kind = ReadError::Kind::Eof;
@@ -87,6 +109,7 @@ static bool read_node(Reader& r, Value& out, ValueMode mode, bool tag_seen) {
     if (e->tag == Tag::Local && !tag_seen) {
         if (mode == ValueMode::Buffered)
             return r.fail(e->mark, "untagged and internally tagged enums do not support enum input");
+        if (mode == ValueMode::Json) return r.fail(e->mark, "invalid type: enum, expected any valid JSON value");
         out.kind = Value::Tagged;
         out.s.assign(e->tag_text.substr(1));
         out.items.emplace_back();

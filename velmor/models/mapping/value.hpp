@@ -1,6 +1,6 @@
 // A node read whole, without a declared type: "any value" (used by the
-// named enumerations and the scalar coercions) and the buffered value (used
-// by the run header and the provenance types).
+// named enumerations and the scalar coercions), the buffered value (used by
+// the run header and the provenance types) and the free-form JSON value.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,7 @@ struct Value {
 enum class ValueMode : uint8_t {
     Any,       // local tags give tagged values
     Buffered,  // local tags fail; every scalar is typed
+    Json,      // local tags fail; mapping keys are scalars, taken as their text
 };
 
 // Reads the next node whole. Errors carry the offending node's position.
