@@ -211,8 +211,8 @@ LICENSES = [
     "MIT", "Apache-2.0", "BSD-3-Clause", "BSD-2-Clause", "ISC", "GPL-2.0-only", "GPL-2.0-or-later",
     "GPL-3.0-only", "LGPL-2.1-only", "LGPL-2.1-or-later", "LGPL-3.0-only", "MPL-2.0", "EPL-1.0", "EPL-2.0",
     "CDDL-1.0", "AGPL-3.0-only", "Unlicense", "CC0-1.0", "CC-BY-4.0", "Zlib", "BSL-1.0", "Python-2.0",
-    "0BSD", "WTFPL", "Artistic-2.0", "LicenseRef-scancode-proprietary-license", "LicenseRef-velmor-unknown",
-    "LicenseRef-scancode-public-domain", "NOASSERTION",
+    "0BSD", "WTFPL", "Artistic-2.0", "LicenseRef-velmor-proprietary", "LicenseRef-velmor-unknown",
+    "LicenseRef-velmor-public-domain", "NOASSERTION",
 ]
 DECLARED_NAMES = ["The Apache Software License, Version 2.0", "Apache License 2.0", "BSD", "BSD License",
                   "GNU Lesser General Public License", "The MIT License", "MIT License", "Eclipse Public License",

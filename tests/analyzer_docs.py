@@ -5,13 +5,10 @@ import json
 
 import pytest
 
+from conftest import position_of
+from test_result_document import ENV, REPO
 from velmor.zod import VovArivaz
 
-REPO = "repository: {vcs: {revision: r1}, vcs_processed: {revision: r2}, config: {}}\n"
-ENV = (
-    "environment: {zod_version: '1.0', build_jdk: '17', java_version: '17', os: Linux, "
-    "processors: 4, max_memory: 1024}"
-)
 HEADER = f"start_time: t0, end_time: t1, {ENV}"
 
 # The required keys of each record, with values that read.
@@ -75,9 +72,7 @@ def marked(text):
     errors show it."""
     i = text.index("§")
     text = text[:i] + text[i + 1 :]
-    line = text.count("\n", 0, i) + 1
-    column = i - (text.rfind("\n", 0, i) + 1) + 1
-    return text, f"line {line} column {column}"
+    return text, position_of(text, i)
 
 
 def error_of(text):

@@ -20,6 +20,13 @@ def load(text):
     return LicenseClassifications.from_yaml_str(text)
 
 
+def position_of(text, index):
+    """The position of `text[index]` as errors show it."""
+    line = text.count("\n", 0, index) + 1
+    column = index - (text.rfind("\n", 0, index) + 1) + 1
+    return f"line {line} column {column}"
+
+
 def load_error(text, document=LicenseClassifications):
     """The ValueError text of loading `text` as `document`."""
     with pytest.raises(ValueError) as info:

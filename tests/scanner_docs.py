@@ -76,3 +76,10 @@ def at(text, needle, after=None):
     the first `after`), as errors show it."""
     i = text.index(needle, len(REPO) if after is None else text.index(after))
     return f"line {text.count(chr(10), 0, i) + 1} column {i - (text.rfind(chr(10), 0, i) + 1) + 1}"
+
+
+def check_error(text, path, message, where, after=None):
+    """Loading `text` fails with `message` at `path` and the position of the
+    first `where` (after `after`, as `at` takes it)."""
+    got, want = error_of(text), f"{path}: {message} at {at(text, where, after)}"
+    assert got == want, f"\n got: {got}\nwant: {want}"

@@ -6,6 +6,7 @@ import math
 
 import pytest
 
+from conftest import position_of
 from test_result_document import ENV, REPO, error_of, load
 from velmor.zod import Object, VovArivaz
 
@@ -46,10 +47,7 @@ def exported(text):
 
 def position(text, needle, start=0):
     """The position of `needle`, searched from `start`, as errors show it."""
-    i = text.index(needle, start)
-    line = text.count("\n", 0, i) + 1
-    column = i - (text.rfind("\n", 0, i) + 1) + 1
-    return f"line {line} column {column}"
+    return position_of(text, text.index(needle, start))
 
 
 def assert_error(text, path, message, needle):
@@ -212,6 +210,17 @@ RUN_ERRORS = [
     # A value under another key is buffered for the header, even when unused.
     ("config: {}, foo: !local x", "advisor.foo",
      "untagged and internally tagged enums do not support enum input", "!local"),
+    # The configuration: only the front end's boolean spellings, each key once.
+    ("config: {skip_excluded: yes}", "advisor.config.skip_excluded",
+     'invalid type: string "yes", expected a boolean', "yes"),
+    ("config: {skip_excluded: ~}", "advisor.config.skip_excluded", "invalid type: unit value, expected a boolean", "~"),
+    ("config: {skip_excluded: 'true'}", "advisor.config.skip_excluded",
+     'invalid type: string "true", expected a boolean', "'true'"),
+    ("config: {skip_excluded: 1}", "advisor.config.skip_excluded", "invalid type: integer `1`, expected a boolean",
+     "1}"),
+    ("config: {skip_excluded: false, skip_excluded: true}", "advisor.config", "duplicate field `skip_excluded`",
+     "{skip_excluded"),
+    ("config: {advisors: ~, advisors: {}}", "advisor.config", "duplicate field `advisors`", "{advisors"),
 ]
 
 
@@ -249,30 +258,6 @@ def test_missing_config_then_header_errors_at_the_run(body, message):
 )
 def test_advisor_key_errors(text, message):
     assert error_of(text) == message
-
-
-@pytest.mark.parametrize(
-    "config, message, needle",
-    [
-        ("{skip_excluded: yes}", 'invalid type: string "yes", expected a boolean', "yes"),
-        ("{skip_excluded: ~}", "invalid type: unit value, expected a boolean", "~"),
-        ("{skip_excluded: 'true'}", 'invalid type: string "true", expected a boolean', "'true'"),
-        ("{skip_excluded: 1}", "invalid type: integer `1`, expected a boolean", "1}"),
-    ],
-)
-def test_skip_excluded_takes_only_booleans(config, message, needle):
-    assert_error(advisor(f"config: {config}"), "advisor.config.skip_excluded", message, needle)
-
-
-@pytest.mark.parametrize(
-    "config, message, needle",
-    [
-        ("{skip_excluded: false, skip_excluded: true}", "duplicate field `skip_excluded`", "{skip_excluded"),
-        ("{advisors: ~, advisors: {}}", "duplicate field `advisors`", "{advisors"),
-    ],
-)
-def test_configuration_repeated_keys(config, message, needle):
-    assert_error(advisor(f"config: {config}"), "advisor.config", message, needle)
 
 
 # --- the configuration -----------------------------------------------------

@@ -19,18 +19,21 @@ def projects(*elements):
     return load(results(projects=", ".join(elements))).analyzer.result.projects
 
 
-def package_error(element, message, path="analyzer.result.packages[0]"):
-    """`element` fails with `message`; without a marker of its own the
-    error is expected at the element's start."""
-    if "§" not in element:
-        element = "§" + element
-    check_error(results(packages=element), path, message)
+def element_error(kind, elements, message, path="[0]"):
+    """The elements under `kind` ("packages" or "projects") fail with
+    `message` at `path` below `kind`; without a marker of their own the
+    error is expected at the start of the first element."""
+    if "§" not in elements:
+        elements = "§" + elements
+    check_error(results(**{kind: elements}), f"analyzer.result.{kind}{path}", message)
 
 
-def project_error(element, message, path="analyzer.result.projects[0]"):
-    if "§" not in element:
-        element = "§" + element
-    check_error(results(projects=element), path, message)
+def package_error(elements, message, path="[0]"):
+    element_error("packages", elements, message, path)
+
+
+def project_error(elements, message, path="[0]"):
+    element_error("projects", elements, message, path)
 
 
 def scopes(*scope_texts):
@@ -118,7 +121,7 @@ class TestPackage:
         package_error(
             flow(PACKAGE) + ", " + flow(PACKAGE, drop=["purl"]).replace("{", "§{", 1),
             "missing field `purl`",
-            path="analyzer.result.packages[1]",
+            path="[1]",
         )
 
     @pytest.mark.parametrize(
@@ -162,7 +165,7 @@ class TestPackage:
         ],
     )
     def test_value_errors(self, changes, path, message):
-        check_error(results(packages=flow(PACKAGE, **changes)), f"analyzer.result.packages[0].{path}", message)
+        package_error(flow(PACKAGE, **changes), message, "[0]." + path)
 
     @pytest.mark.parametrize(
         "changes, message",
@@ -232,8 +235,7 @@ class TestProject:
 
     def test_a_dropped_project_is_still_read_in_full(self):
         second = flow(PROJECT, scopes="[{name: a}, §{dependencies: []}]")
-        check_error(results(projects=flow(PROJECT) + ", " + second), "analyzer.result.projects[1].scopes[1]",
-                    "missing field `name`")
+        project_error(flow(PROJECT) + ", " + second, "missing field `name`", "[1].scopes[1]")
 
     @pytest.mark.parametrize(
         "element, message",
@@ -267,7 +269,7 @@ class TestProject:
         ],
     )
     def test_value_errors(self, changes, path, message):
-        check_error(results(projects=flow(PROJECT, **changes)), f"analyzer.result.projects[0].{path}", message)
+        project_error(flow(PROJECT, **changes), message, "[0]." + path)
 
 
 class TestDescriptionAsymmetry:
@@ -312,8 +314,8 @@ class TestScopes:
         assert [s.dependencies[0].linkage for s in kept] == ["DYNAMIC", "STATIC"]
 
     def test_a_dropped_reference_is_still_read_in_full(self):
-        text = results(projects=flow(PROJECT, scopes="[{name: s, dependencies: [{id: x, linkage: 1}, §{id: x}]}]"))
-        check_error(text, "analyzer.result.projects[0].scopes[0].dependencies[1]", "missing field `linkage`")
+        scope = "{name: s, dependencies: [{id: x, linkage: 1}, §{id: x}]}"
+        project_error(flow(PROJECT, scopes=f"[{scope}]"), "missing field `linkage`", "[0].scopes[0].dependencies[1]")
 
     @pytest.mark.parametrize(
         "scope, path, message",
@@ -343,5 +345,4 @@ class TestScopes:
         ],
     )
     def test_errors(self, scope, path, message):
-        text = results(projects=flow(PROJECT, scopes=f"[{scope}]"))
-        check_error(text, "analyzer.result.projects[0].scopes[0]" + path, message)
+        project_error(flow(PROJECT, scopes=f"[{scope}]"), message, "[0].scopes[0]" + path)

@@ -116,17 +116,16 @@ class TestRun:
     @pytest.mark.parametrize(
         "entries, message",
         [
+            # Without `config` and `start_time`, the run's own key is missed first.
+            ("end_time: t1, result: ~", "missing field `config`"),
             ("config: {}", "missing field `start_time`"),
             ("config: {}, start_time: t0, end_time: t1", "missing field `environment`"),
             ("config: {}, start_time: 1, end_time: t1, " + ENV, "invalid type: integer `1`, expected a string"),
             ("config: {}, start_time: t0, end_time: t1, environment: {os: x}", "missing field `zod_version`"),
         ],
     )
-    def test_header_errors_are_reported_at_the_run(self, entries, message):
+    def test_missing_keys_and_header_errors_are_reported_at_the_run(self, entries, message):
         check_error(REPO + "analyzer: §{" + entries + "}\n", "analyzer", message)
-
-    def test_a_run_without_config_or_start_time_misses_config(self):
-        check_error(REPO + "analyzer: §{end_time: t1, result: ~}\n", "analyzer", "missing field `config`")
 
     @pytest.mark.parametrize(
         "entry, path, message",

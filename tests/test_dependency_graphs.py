@@ -85,6 +85,13 @@ class TestEdges:
         edges = written("edges: [{from: 0x10, to: -9223372036854775808}, {from: 0o17, to: 9223372036854775807}]")
         assert pairs(edges["edges"], "from", "to") == [(16, -(2**63)), (15, 2**63 - 1)]
 
+    def test_edges_of_small_indices_hash_apart(self, testing):
+        # A set finds an element by its hash: edges whose hashes coincide all
+        # land on one run of its table, and a large graph of such edges read
+        # in time that grows with the square of its size.
+        pairs = [(i % 128, i // 128) for i in range(20000)]
+        assert len(set(testing.edge_hashes(pairs))) == len(pairs)
+
     def test_many_edges_keep_their_identity(self):
         # Past the size at which a set indexes its elements by hash.
         body = ", ".join(f"{{from: {i % 50}, to: {i // 50}}}" for i in range(500))

@@ -5,7 +5,7 @@ import json
 
 import pytest
 
-from scanner_docs import at, config_doc, config_json, error_of, load, run, scanner_json
+from scanner_docs import check_error, config_doc, config_json, load, run, scanner_json
 from velmor.zod import Object
 
 CONFIG_KEYS = [
@@ -93,7 +93,7 @@ def test_optional_and_defaulted_values(body, key, written):
 def test_configuration_errors(body, path, message, where):
     text = config_doc(body)
     after, where = where if isinstance(where, tuple) else ("scanner:", where)
-    assert error_of(text) == f"scanner.config{path}: {message} at {at(text, where, after)}"
+    check_error(text, "scanner.config" + path, message, where, after)
 
 
 def test_the_tree_has_objects_for_records_and_plain_values_for_settings():
@@ -146,8 +146,7 @@ def test_storage_output_forms_agree():
 def test_nested_keys_must_be_text_in_storages_but_not_in_scanner_settings():
     assert config_json("scanners: {s: {a: {543: x, true: y}}}")["scanners"] == {"s": {"a": {"543": "x", "true": "y"}}}
     text = config_doc("storages: {s: {a: {543: x}}}")
-    assert error_of(text) == (
-        f"scanner.config.storages.s: invalid type: integer `543`, expected a string key at {at(text, '{a:')}")
+    check_error(text, "scanner.config.storages.s", "invalid type: integer `543`, expected a string key", "{a:")
 
 
 @pytest.mark.parametrize(
@@ -172,7 +171,7 @@ def test_nested_keys_must_be_text_in_storages_but_not_in_scanner_settings():
 )
 def test_storage_errors(storage, path, message, where):
     text = config_doc(f"storages: {{s: {storage}}}")
-    assert error_of(text) == f"scanner.config.storages.s{path}: {message} at {at(text, where, 'storages')}"
+    check_error(text, "scanner.config.storages.s" + path, message, where, "storages")
 
 
 # --- PostgreSQL storages -----------------------------------------------------------
@@ -249,8 +248,7 @@ def test_storage_type(value, name):
 )
 def test_postgres_errors(storage, path, message, where):
     text = config_doc(f"archive: {{postgres_storage: {storage}}}")
-    expected_path = "scanner.config.archive.postgres_storage" + path
-    assert error_of(text) == f"{expected_path}: {message} at {at(text, where, 'postgres_storage')}"
+    check_error(text, "scanner.config.archive.postgres_storage" + path, message, where, "postgres_storage")
 
 
 # --- file storages -------------------------------------------------------------------
@@ -335,8 +333,7 @@ def test_file_storage_values(body, expected):
 )
 def test_file_storage_errors(body, path, message, where):
     text = config_doc(f"archive: {{file_storage: {body}}}")
-    expected_path = "scanner.config.archive.file_storage" + path
-    assert error_of(text) == f"{expected_path}: {message} at {at(text, where, 'file_storage')}"
+    check_error(text, "scanner.config.archive.file_storage" + path, message, where, "file_storage")
 
 
 # --- file-list and provenance storages -----------------------------------------------
@@ -373,5 +370,4 @@ def test_file_list_and_provenance_storages_differ_only_in_their_class():
 )
 def test_file_list_and_provenance_storage_errors(key, name, body, path, message, where):
     text = config_doc(f"{key}: {body}")
-    assert error_of(text) == (
-        f"scanner.config.{key}{path}: {message.format(name=name)} at {at(text, where, key + ':')}")
+    check_error(text, f"scanner.config.{key}{path}", message.format(name=name), where, key + ":")

@@ -8,7 +8,7 @@ import math
 import pytest
 
 from scanner_docs import (
-    LOCATION, REPO, REPO_PROVENANCE, REQUIRED, SCANNER, as_json, at, error_of, load, result, results, run,
+    LOCATION, REPO, REPO_PROVENANCE, REQUIRED, SCANNER, check_error, error_of, load, result, results, run,
     scanner_json, summary_doc, summary_json,
 )
 from conftest import SAMPLES
@@ -112,6 +112,8 @@ def test_an_empty_or_null_run_is_absent(value):
         # The run's own missing keys come first, in this order, then the header's.
         ("provenances: [], scanners: {}, files: []", "missing field `config`"),
         ("config: {}, scanners: {}, files: []", "missing field `provenances`"),
+        ("config: {}, issues: {}", "missing field `provenances`"),
+        ("config: {}, provenances: []", "missing field `scanners`"),
         ("config: {}, provenances: [], files: [], issues: {}", "missing field `scanners`"),
         ("config: {}, provenances: [], scanners: {}", "missing field `files`"),
         ("Config: {}, provenances: [], scanners: {}, files: []", "missing field `config`"),
@@ -126,22 +128,21 @@ def test_run_errors_are_at_the_run(body, message):
     text = run(body)
     path = "scanner.issues" if "identifier" in message else "scanner"
     where = "{'NPM" if "identifier" in message else "{start_time"
-    assert error_of(text) == f"{path}: {message} at {at(text, where)}"
+    check_error(text, path, message, where)
 
 
 def test_a_missing_header_key_comes_after_the_own_keys():
     text = REPO + "scanner: {end_time: t1, foo: [1, {a: b}]}\n"
-    assert error_of(text) == f"scanner: missing field `config` at {at(text, '{end_time')}"
+    check_error(text, "scanner", "missing field `config`", "{end_time")
     text = REPO + "scanner: {end_time: t1, " + REQUIRED + "}\n"
-    assert error_of(text) == f"scanner: missing field `start_time` at {at(text, '{end_time')}"
+    check_error(text, "scanner", "missing field `start_time`", "{end_time")
 
 
 def test_undeclared_keys_are_dropped_but_must_buffer():
     written = scanner_json(run(REQUIRED + ", extra: [1, 2], nested: {a: {b: c}}, Config: x"))
     assert list(written) == RUN_KEYS
     text = run(REQUIRED + ", extra: !local x")
-    assert error_of(text) == (
-        f"scanner.extra: untagged and internally tagged enums do not support enum input at {at(text, '!local')}")
+    check_error(text, "scanner.extra", "untagged and internally tagged enums do not support enum input", "!local")
 
 
 def test_issues_and_scanners_are_keyed_by_identifier():
@@ -216,8 +217,12 @@ def snippet(purl="pkg:npm/a@1", path="s", score=0.5, provenance="~", license="MI
             f"provenance: {provenance}, purl: '{purl}', license: {license}{extra}}}")
 
 
-ARTIFACT = "{source_artifact: {url: a, hash: {value: '1', algorithm: SHA1}}}"
-OTHER_HASH = "{source_artifact: {url: a, hash: {value: '2', algorithm: SHA1}}}"
+def artifact(url, digest="1"):
+    return f"{{source_artifact: {{url: {url}, hash: {{value: '{digest}', algorithm: SHA1}}}}}}"
+
+
+ARTIFACT = artifact("a")
+OTHER_HASH = artifact("a", digest="2")
 
 
 @pytest.mark.parametrize(
@@ -347,16 +352,77 @@ def test_provenance_resolution_results_are_one_per_package(second, count):
     assert len(written) == count and written[0]["package_provenance"] is None
 
 
+# In each case the second element equals the first but for a part outside its
+# identity, so that it would be dropped if that part were valid.
 @pytest.mark.parametrize(
     "text, path",
     [
-        (summary_doc(f"licenses: [{finding()}, {{license: MIT, location: {LOCATION}, score: x}}]"),
-         "scanner.scan_results[0].summary.licenses[1].score"),
+        (summary_doc(f"snippets: [{{source_location: {LOCATION}, snippets: [{snippet()}, "
+                     f"{snippet(extra=', additional_data: {k: [1]}')}]}}]"),
+         "scanner.scan_results[0].summary.snippets[0].snippets[1].additional_data.k"),
         (results(result(), result(extra=", additional_data: {k: [1]}")), "scanner.scan_results[1].additional_data.k"),
+        (run("config: {}, provenances: [], scanners: {}, "
+             "files: [{provenance: ~, files: [{path: a, sha1: s}, {path: a, sha1: [s]}]}]"),
+         "scanner.files[0].files[1].sha1"),
+        (run("config: {}, scanners: {}, files: [], "
+             "provenances: [{id: ':::'}, {id: ':::', sub_repositories: {a: [r]}}]"),
+         "scanner.provenances[1].sub_repositories.a"),
     ],
 )
 def test_an_element_that_would_be_dropped_is_still_read_in_full(text, path):
     assert error_of(text).startswith(path + ": invalid type: ")
+
+
+def listed(key, items):
+    return f"{key}: [{', '.join(items)}]"
+
+
+def source_range(name, *snippets):
+    return f"{{source_location: {{path: {name}, start_line: 1, end_line: 2}}, {listed('snippets', snippets)}}}"
+
+
+def summary_set(key):
+    return lambda items: summary_json(listed(key, items))[key]
+
+
+def run_set(key):
+    return lambda items: scanner_json(run(REQUIRED.replace(f"{key}: []", listed(key, items))))[key]
+
+
+def snippets_of_one_range(items):
+    return summary_set("snippets")([source_range("p", *items)])[0]["snippets"]
+
+
+def entries_of_one_list(paths):
+    return run_set("files")([file_list("~", *paths)])[0]["files"]
+
+
+# Sets of eight elements and more are searched through their hashes: pair j
+# below is two elements that are equal without being identical, apart from
+# every other pair, and each pair must still collapse there.
+@pytest.mark.parametrize(
+    "read, pair",
+    [
+        (summary_set("licenses"), lambda j: (finding(path=j, score="0.0"), finding(path=j, score="-0.0"))),
+        (summary_set("licenses"), lambda j: (finding(path=j, score=".nan"), finding(path=j, score=".NAN"))),
+        (summary_set("copyrights"), lambda j: (copyright_(path=j), copyright_(path=j))),
+        (snippets_of_one_range, lambda j: (snippet(path=j, score="0.0", provenance=REPO_PROVENANCE),
+                                           snippet(path=j, score="-0.0", provenance=REPO_PROVENANCE,
+                                                   extra=", additional_data: {k: v}"))),
+        (summary_set("snippets"), lambda j: (source_range(j, snippet("a"), snippet("b"), snippet("c", score="0.0")),
+                                             source_range(j, snippet("c", score="-0.0"), snippet("b"), snippet("a")))),
+        (lambda items: scanner_json(results(*items))["scan_results"],
+         lambda j: (result(provenance=artifact(j)), result("licenses: [" + finding() + "]", provenance=artifact(j),
+                                                           extra=", additional_data: {k: v}"))),
+        (run_set("files"), lambda j: (file_list(artifact(j), "a"), file_list(artifact(j, digest="2"), "b"))),
+        (entries_of_one_list, lambda j: (j, j)),
+        (run_set("provenances"), lambda j: (f"{{id: 'NPM::{j}:1'}}", f"{{id: 'NPM::{j}:1', package_provenance: ~}}")),
+    ],
+    ids=["licenses", "licenses-nan", "copyrights", "snippets", "snippet-findings", "scan-results", "file-lists",
+         "file-list-entries", "provenance-resolution-results"],
+)
+def test_identity_holds_in_large_sets(read, pair):
+    assert len(read([element for j in range(12) for element in pair(f"e{j}")])) == 12
 
 
 # --- scan results and scanner details ------------------------------------------
@@ -392,7 +458,7 @@ def test_an_element_that_would_be_dropped_is_still_read_in_full(text, path):
 )
 def test_scan_result_errors(entry, path, message, where):
     text = results(entry)
-    assert error_of(text) == f"scanner.scan_results[0]{path}: {message} at {at(text, where, entry)}"
+    check_error(text, "scanner.scan_results[0]" + path, message, where, entry)
 
 
 def test_scan_result_texts_and_defaults():
@@ -461,7 +527,7 @@ def test_summary_issues_keep_repeats():
 )
 def test_summary_and_finding_errors(summary, path, message, where):
     text = results(f"{{provenance: ~, scanner: {SCANNER}, summary: {summary}}}")
-    assert error_of(text) == f"scanner.scan_results[0].summary{path}: {message} at {at(text, where, 'summary: ' + summary)}"
+    check_error(text, "scanner.scan_results[0].summary" + path, message, where, "summary: " + summary)
 
 
 def test_an_empty_copyright_entry_reads_as_an_empty_record():
@@ -538,8 +604,7 @@ def test_snippet_fields_and_defaults():
 )
 def test_snippet_errors(finding_, path, message, where):
     text = summary_doc(f"snippets: [{finding_}]")
-    assert error_of(text) == (
-        f"scanner.scan_results[0].summary.snippets[0]{path}: {message} at {at(text, where, finding_)}")
+    check_error(text, "scanner.scan_results[0].summary.snippets[0]" + path, message, where, finding_)
 
 
 # --- provenance resolution results -----------------------------------------------
@@ -585,7 +650,7 @@ def test_provenance_resolution_result_fields():
 )
 def test_provenance_resolution_result_errors(entry, path, message, where):
     text = run(f"config: {{}}, scanners: {{}}, files: [], provenances: [{entry}]")
-    assert error_of(text) == f"scanner.provenances[0]{path}: {message} at {at(text, where, entry)}"
+    check_error(text, "scanner.provenances[0]" + path, message, where, entry)
 
 
 # --- file lists ------------------------------------------------------------------
@@ -611,7 +676,7 @@ def test_provenance_resolution_result_errors(entry, path, message, where):
 )
 def test_file_list_errors(entry, path, message, where):
     text = run(f"config: {{}}, provenances: [], scanners: {{}}, files: [{entry}]")
-    assert error_of(text) == f"scanner.files[0]{path}: {message} at {at(text, where, entry)}"
+    check_error(text, "scanner.files[0]" + path, message, where, entry)
 
 
 def test_file_lists_read_and_write():

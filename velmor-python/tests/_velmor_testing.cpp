@@ -15,6 +15,7 @@
 #include "velmor/models/mapping/json_value.hpp"
 #include "velmor/models/mapping/text_writers.hpp"
 #include "velmor/models/zod/coerce.hpp"
+#include "velmor/models/zod/dependency_graph_edge.hpp"
 #include "velmor/models/zod/identifier.hpp"
 #include "velmor/models/zod/issue.hpp"
 #include "velmor/models/zod/processed_declared_license.hpp"
@@ -223,6 +224,29 @@ PyObject* tree_of(PyObject* arg) {
 PyObject* load_tree(PyObject*, PyObject* arg) { return tree_of<Sample>(arg); }
 PyObject* load_shared_tree(PyObject*, PyObject* arg) { return tree_of<Shared>(arg); }
 
+// The hashes by which a set of graph edges looks up each (from, to) pair of
+// a sequence: how well an identity of a few small integers spreads.
+PyObject* edge_hashes(PyObject*, PyObject* arg) {
+    return py::guarded([&]() -> PyObject* {
+        Ref pairs(PySequence_Fast(arg, "edge_hashes() takes a sequence of (from, to) pairs"));
+        if (!pairs) return nullptr;
+        Py_ssize_t n = PySequence_Fast_GET_SIZE(pairs.get());
+        Ref out(PyList_New(n));
+        if (!out) return nullptr;
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            zod::DependencyGraphEdge e;
+            long long from = 0, to = 0;
+            if (!PyArg_ParseTuple(PySequence_Fast_GET_ITEM(pairs.get(), i), "LL", &from, &to)) return nullptr;
+            e.from = from;
+            e.to = to;
+            PyObject* h = PyLong_FromSize_t(Identity<zod::DependencyGraphEdge>::hash(e));
+            if (h == nullptr) return nullptr;
+            PyList_SET_ITEM(out.get(), i, h);
+        }
+        return out.release();
+    });
+}
+
 PyMethodDef methods[] = {
     {"load", load, METH_O, "load(s)\n--\n\nReads a Sample and writes it with the JSON writer."},
     {"load_yaml", load_yaml, METH_O, "load_yaml(s)\n--\n\nReads a Sample and writes it with the YAML writer."},
@@ -235,6 +259,8 @@ PyMethodDef methods[] = {
      "load_shared_tree(s)\n--\n\nReads a record of the shared value types and returns its node tree."},
     {"load_held", load_held, METH_O,
      "load_held(s)\n--\n\nReads a record with a required provenance and writes it with the JSON writer."},
+    {"edge_hashes", edge_hashes, METH_O,
+     "edge_hashes(pairs)\n--\n\nThe identity hash of a graph edge for each (from, to) pair."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -30,8 +30,22 @@ struct Identity<T, std::enable_if_t<std::is_enum_v<T>>> {
     static bool equal(const T& a, const T& b) { return a == b; }
 };
 
+// splitmix64's finaliser: a bijection that spreads every bit of its input
+// over the whole word.
+inline uint64_t mix_bits(uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// Adds a field's hash to that of the fields before it. The standard hash of
+// an integer is the integer itself, and an identity of a few small integers
+// (graph indices, line numbers) must not collide: the running hash is mixed
+// before the field is added, and the sum mixed again, so that two different
+// sequences of fields, or the same fields in another order, meet only by
+// chance.
 inline size_t hash_combine(size_t seed, size_t h) {
-    return seed ^ (h + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
+    return size_t(mix_bits(mix_bits(uint64_t(seed) + 0x9E3779B97F4A7C15ull) + uint64_t(h)));
 }
 
 // Numbers compare as numbers (0.0 equals -0.0) and every NaN equals every

@@ -248,11 +248,15 @@ int classify_text(std::string_view text) {
 }  // namespace
 
 bool fast_path_enabled() {
+#ifdef VELMOR_FAST_PATH_SWITCH
     static const bool enabled = [] {
         const char* v = std::getenv("VELMOR_YAML_FAST_PATH");
         return !(v != nullptr && (std::strcmp(v, "off") == 0 || std::strcmp(v, "0") == 0));
     }();
     return enabled;
+#else
+    return true;
+#endif
 }
 
 bool FastParser::takes_text(std::string_view text) { return classify_text(text) != 0; }

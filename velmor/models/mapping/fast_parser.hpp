@@ -156,9 +156,10 @@ private:
     std::vector<std::string*> free_buffers_;
 };
 
-// Whether documents are read with the fast path first. On by default; the
-// environment variable VELMOR_YAML_FAST_PATH=off (or 0) turns it off for the
-// whole process, so that the test suite can run on libyaml alone.
+// Whether documents are read with the fast path first. Always, but in
+// development builds, where the environment variable
+// VELMOR_YAML_FAST_PATH=off (or 0) turns it off for the whole process, so
+// that the test suite can run on libyaml alone.
 bool fast_path_enabled();
 
 }  // namespace velmor

@@ -1,5 +1,8 @@
 #include "velmor/models/zod/provenance.hpp"
 
+#include <functional>
+#include <string>
+
 namespace velmor {
 
 bool Codec<zod::Provenance>::read(Reader& r, zod::Provenance& out) {
@@ -29,6 +32,21 @@ bool Codec<zod::Provenance>::write(const zod::Provenance& v, Writer& w, const ch
     if (auto* p = std::get_if<zod::ArtifactProvenance>(&v.value))
         return Codec<zod::ArtifactProvenance>::write(*p, w, Codec<zod::ArtifactProvenance>::hint);
     return w.null();
+}
+
+size_t Identity<zod::Provenance>::hash(const zod::Provenance& p) {
+    std::hash<std::string> text;
+    size_t h = p.value.index();
+    if (auto* r = std::get_if<zod::RepositoryProvenance>(&p.value)) {
+        const zod::VcsInfo& vcs = r->vcs_info;
+        for (const std::string* part : {&vcs.type.name, &vcs.url, &vcs.revision, &vcs.path, &r->resolved_revision})
+            h = hash_combine(h, text(*part));
+    } else if (auto* a = std::get_if<zod::ArtifactProvenance>(&p.value)) {
+        h = hash_combine(h, text(a->source_artifact.url));
+        if (const auto& digest = a->source_artifact.hash)
+            h = hash_combine(hash_combine(h, text(digest->value)), text(digest->algorithm));
+    }
+    return h;
 }
 
 }  // namespace velmor

@@ -64,3 +64,11 @@ struct velmor::Codec<velmor::zod::Provenance> {
     static bool read(Reader& r, zod::Provenance& out);
     static bool write(const zod::Provenance& v, Writer& w, const char*);
 };
+
+// A provenance as a whole value: equal when every field is, hashed over every
+// field, so that sets of records holding one tell them apart quickly.
+template <>
+struct velmor::Identity<velmor::zod::Provenance> {
+    static size_t hash(const zod::Provenance& p);
+    static bool equal(const zod::Provenance& a, const zod::Provenance& b) { return a == b; }
+};

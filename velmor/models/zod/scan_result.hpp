@@ -1,5 +1,5 @@
 // What one scanner found in the code of one provenance, and the provenance
-// key by which scan results and file lists tell their provenances apart.
+// key by which file lists tell their provenances apart.
 #pragma once
 
 #include <cstddef>
@@ -41,11 +41,7 @@ struct velmor::Mapping<velmor::zod::ScanResult> {
 };
 
 // Two scanners' results for one provenance are both kept: a result is the
-// same only for the same whole provenance and the same scanner. The hash
-// covers the provenance key, which equal provenances share.
+// same only for the same whole provenance and the same scanner.
 template <>
-struct velmor::Identity<velmor::zod::ScanResult> {
-    using T = zod::ScanResult;
-    static size_t hash(const T& r) { return zod::provenance_key::hash(r.provenance); }
-    static bool equal(const T& a, const T& b) { return a.provenance == b.provenance && a.scanner == b.scanner; }
-};
+struct velmor::Identity<velmor::zod::ScanResult>
+    : IdentityBy<&velmor::zod::ScanResult::provenance, &velmor::zod::ScanResult::scanner> {};

@@ -27,3 +27,9 @@ struct velmor::Mapping<velmor::zod::ScannerDetails> {
         required<&T::configuration>("configuration"),
     };
 };
+
+// Compared whole where a scan result is told apart by its scanner.
+template <>
+struct velmor::Identity<velmor::zod::ScannerDetails>
+    : IdentityBy<&velmor::zod::ScannerDetails::name, &velmor::zod::ScannerDetails::version,
+                 &velmor::zod::ScannerDetails::configuration> {};

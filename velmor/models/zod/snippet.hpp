@@ -38,15 +38,6 @@ struct velmor::Mapping<velmor::zod::Snippet> {
 // different matches: only a snippet repeating every field but its
 // additional data is the same.
 template <>
-struct velmor::Identity<velmor::zod::Snippet> {
-    using T = zod::Snippet;
-    static size_t hash(const T& s) {
-        size_t h = hash_combine(std::hash<std::string>{}(s.purl), std::hash<std::string>{}(s.license));
-        h = hash_combine(h, Identity<zod::TextLocation>::hash(s.location));
-        return hash_combine(h, Identity<double>::hash(s.score));
-    }
-    static bool equal(const T& a, const T& b) {
-        return Identity<double>::equal(a.score, b.score) && a.location == b.location &&
-               a.provenance == b.provenance && a.purl == b.purl && a.license == b.license;
-    }
-};
+struct velmor::Identity<velmor::zod::Snippet>
+    : IdentityBy<&velmor::zod::Snippet::score, &velmor::zod::Snippet::location, &velmor::zod::Snippet::provenance,
+                 &velmor::zod::Snippet::purl, &velmor::zod::Snippet::license> {};
