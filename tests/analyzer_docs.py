@@ -3,9 +3,8 @@ written in flow style, records given as dicts of flow texts, and the marker
 "§" that stands where an error is expected to be positioned."""
 import json
 
-import pytest
 
-from conftest import position_of
+from conftest import load_error, position_of
 from test_result_document import ENV, REPO
 from velmor.zod import VovArivaz
 
@@ -76,9 +75,7 @@ def marked(text):
 
 
 def error_of(text):
-    with pytest.raises(ValueError) as info:
-        load(text)
-    return str(info.value)
+    return load_error(text, VovArivaz)
 
 
 def check_error(text, path, message):

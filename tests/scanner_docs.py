@@ -3,8 +3,8 @@ scanner tests. Each builds flow-style YAML so that one line holds a case."""
 
 import json
 
-import pytest
 
+from conftest import load_error, position_of
 from velmor.zod import VovArivaz
 
 REPO = "repository: {vcs: {revision: r}, vcs_processed: {revision: r}, config: {}}\n"
@@ -66,16 +66,13 @@ def config_json(body):
 
 
 def error_of(text):
-    with pytest.raises(ValueError) as e:
-        load(text)
-    return str(e.value)
+    return load_error(text, VovArivaz)
 
 
 def at(text, needle, after=None):
     """The position of the first `needle` after the repository line (or after
     the first `after`), as errors show it."""
-    i = text.index(needle, len(REPO) if after is None else text.index(after))
-    return f"line {text.count(chr(10), 0, i) + 1} column {i - (text.rfind(chr(10), 0, i) + 1) + 1}"
+    return position_of(text, text.index(needle, len(REPO) if after is None else text.index(after)))
 
 
 def check_error(text, path, message, where, after=None):

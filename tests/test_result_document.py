@@ -4,6 +4,7 @@ import textwrap
 
 import pytest
 
+from conftest import position_of
 from velmor.zod import Object, VovArivaz
 
 REPO = "repository: {vcs: {revision: r1}, vcs_processed: {revision: r2}, config: {}}\n"
@@ -26,10 +27,7 @@ def error_of(text):
 
 def at(text, needle):
     """The position of the first `needle` in `text`, as errors show it."""
-    i = text.index(needle)
-    line = text.count("\n", 0, i) + 1
-    column = i - (text.rfind("\n", 0, i) + 1) + 1
-    return f"line {line} column {column}"
+    return position_of(text, text.index(needle))
 
 
 def evaluator(body):
