@@ -461,7 +461,8 @@ class TestLimits:
 
     def test_skipped_values_are_neither_replayed_nor_nested(self, testing):
         assert json.loads(testing.load_lenient(self.LAUGHS.format(key="x") + self.MORE)) == {"labels": {}}
-        deep = "[" * 1000 + "]" * 1000
+        # Levels past 128 are skipped (the document's own limit lies at 1000).
+        deep = "[" * 999 + "]" * 999
         assert json.loads(testing.load_lenient(f"x: {deep}\nlabels: {{a: b}}")) == {"labels": {"a": "b"}}
 
     def test_unknown_anchor_inside_a_skipped_value_still_fails(self, testing):

@@ -40,11 +40,9 @@ Style to_style(yaml_scalar_style_t s) {
     }
 }
 
-constexpr size_t kArenaBlock = 64 * 1024;
-
 }  // namespace
 
-EventSource::EventSource(std::string_view text, Engine engine) {
+EventSource::EventSource(std::string_view text, Engine engine) : text_size_(text.size()) {
     if (engine == Engine::Fast) {
         fast_ = std::make_unique<FastParser>(text);
         fast_mode_ = true;
@@ -131,32 +129,144 @@ void EventSource::fail_with_parser_error() {
     state_ = State::Failed;
 }
 
-std::string_view EventSource::keep(std::string_view s) {
-    if (s.empty()) return {};
-    if (s.size() > kArenaBlock / 4) {
-        // A block of its own, kept before the block being filled.
-        auto block = std::make_unique<char[]>(s.size());
-        std::memcpy(block.get(), s.data(), s.size());
-        const char* p = block.get();
-        arena_.insert(arena_.end() - (arena_cap_ != 0 ? 1 : 0), std::move(block));
-        return std::string_view(p, s.size());
+namespace {
+
+// LEB128 varints; signed deltas zigzag-encoded.
+uint8_t* put_varint(uint8_t* p, uint64_t v) {
+    while (v >= 0x80) {
+        *p++ = uint8_t(v | 0x80);
+        v >>= 7;
     }
-    if (arena_used_ + s.size() > arena_cap_) {
-        arena_.emplace_back(new char[kArenaBlock]);
-        arena_used_ = 0;
-        arena_cap_ = kArenaBlock;
+    *p++ = uint8_t(v);
+    return p;
+}
+const uint8_t* get_varint(const uint8_t* p, uint64_t& v) {
+    v = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        uint8_t b = *p++;
+        v |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80)) return p;
     }
-    char* p = arena_.back().get() + arena_used_;
-    std::memcpy(p, s.data(), s.size());
-    arena_used_ += s.size();
-    return std::string_view(p, s.size());
+}
+uint64_t zigzag(int64_t d) { return (uint64_t(d) << 1) ^ uint64_t(d >> 63); }
+int64_t unzigzag(uint64_t z) { return int64_t(z >> 1) ^ -int64_t(z & 1); }
+
+// The first byte of a record: kind, style, and whether a tag and an
+// absolute mark follow.
+constexpr uint8_t kHasTag = 0x40;
+constexpr uint8_t kAbsolute = 0x80;
+constexpr size_t kMaxVarint = 10;
+
+}  // namespace
+
+void EventSource::record(const Event& e, bool anchored) {
+    // The longest record: header, tag, mark, two texts (inline or as an
+    // index), the anchor.
+    const bool long_text = e.text.size() > kInlineText;
+    const bool long_tag = e.tag_text.size() > kInlineText;
+    const size_t bound = 2 + 7 * kMaxVarint + (long_text ? 0 : e.text.size()) + (long_tag ? 0 : e.tag_text.size());
+    if (blocks_.empty() || block_used_.back() + bound > kBlock) {
+        blocks_.emplace_back(new uint8_t[kBlock]);
+        block_used_.push_back(0);
+    }
+    uint8_t* const start = blocks_.back().get() + block_used_.back();
+    uint8_t* p = start;
+    *p++ = uint8_t(uint8_t(e.kind) | uint8_t(e.style) << 3 | (e.tag != Tag::None ? kHasTag : 0) |
+                   (anchored ? kAbsolute : 0));
+    if (e.tag != Tag::None) *p++ = uint8_t(e.tag);
+    if (anchored) {
+        p = put_varint(p, e.mark.index);
+        p = put_varint(p, e.mark.line);
+        p = put_varint(p, e.mark.column);
+    } else {
+        p = put_varint(p, zigzag(int64_t(e.mark.index - last_recorded_.index)));
+        p = put_varint(p, zigzag(int64_t(e.mark.line) - int64_t(last_recorded_.line)));
+        p = put_varint(p, zigzag(int64_t(e.mark.column) - int64_t(last_recorded_.column)));
+    }
+    last_recorded_ = e.mark;
+    auto put_text = [&](std::string_view t) {
+        p = put_varint(p, t.size());
+        if (t.size() <= kInlineText) {
+            std::memcpy(p, t.data(), t.size());
+            p += t.size();
+        } else {
+            p = put_varint(p, long_texts_.size());
+            long_texts_.emplace_back(new char[t.size()]);
+            std::memcpy(long_texts_.back().get(), t.data(), t.size());
+        }
+    };
+    if (e.kind == EventKind::Scalar) put_text(e.text);
+    if (e.tag == Tag::Local) put_text(e.tag_text);
+    if (e.kind == EventKind::Alias) p = put_varint(p, e.anchor);
+    block_used_.back() += uint32_t(p - start);
 }
 
-void EventSource::record(const Event& e) {
-    Event copy = e;
-    copy.text = keep(e.text);
-    copy.tag_text = keep(e.tag_text);
-    recorded_.push_back(copy);
+bool EventSource::replay(ReplayCursor& at, Event& out) {
+    for (;;) {
+        size_t block = size_t(at.pos >> kBlockBits);
+        uint32_t offset = uint32_t(at.pos & (kBlock - 1));
+        if (block < blocks_.size() && offset < block_used_[block]) break;
+        if (block + 1 < blocks_.size()) {
+            // The block is full: its next record opens the next block.
+            at.pos = uint64_t(block + 1) << kBlockBits;
+            continue;
+        }
+        // Not recorded yet: the anchored node is still open.
+        if (!pull()) return false;
+    }
+    const uint8_t* const start = blocks_[at.pos >> kBlockBits].get() + (at.pos & (kBlock - 1));
+    const uint8_t* p = start;
+    const uint8_t head = *p++;
+    out = Event{};
+    out.kind = EventKind(head & 0x07);
+    out.style = Style((head >> 3) & 0x07);
+    if (head & kHasTag) out.tag = Tag(*p++);
+    uint64_t a, b, c;
+    p = get_varint(get_varint(get_varint(p, a), b), c);
+    if (head & kAbsolute) {
+        out.mark = Mark{a, uint32_t(b), uint32_t(c)};
+    } else {
+        out.mark = Mark{at.mark.index + uint64_t(unzigzag(a)), uint32_t(int64_t(at.mark.line) + unzigzag(b)),
+                        uint32_t(int64_t(at.mark.column) + unzigzag(c))};
+    }
+    auto get_text = [&](std::string_view& t) {
+        uint64_t size;
+        p = get_varint(p, size);
+        if (size <= kInlineText) {
+            t = std::string_view(reinterpret_cast<const char*>(p), size);
+            p += size;
+        } else {
+            uint64_t index;
+            p = get_varint(p, index);
+            t = std::string_view(long_texts_[index].get(), size);
+        }
+    };
+    if (out.kind == EventKind::Scalar) get_text(out.text);
+    if (out.tag == Tag::Local) get_text(out.tag_text);
+    if (out.kind == EventKind::Alias) {
+        uint64_t anchor;
+        p = get_varint(p, anchor);
+        out.anchor = uint32_t(anchor);
+    }
+    at.pos += uint64_t(p - start);
+    at.mark = out.mark;
+    return true;
+}
+
+bool EventSource::too_deep(const Event& e) {
+    if (e.kind == EventKind::SeqStart || e.kind == EventKind::MapStart) {
+        if (depth_ == kMaxDepth) {
+            error_ = ReadError{};
+            error_.kind = ReadError::Kind::Recursion;
+            error_.mark = e.mark;
+            state_ = State::Failed;
+            return true;
+        }
+        ++depth_;
+    } else if (e.kind == EventKind::SeqEnd || e.kind == EventKind::MapEnd) {
+        --depth_;
+    }
+    return false;
 }
 
 void EventSource::hand_over() {
@@ -175,6 +285,7 @@ bool EventSource::pull_fast() {
         case FastParser::Step::DocumentEnd: state_ = State::DocumentEnd; return false;
         default: hand_over(); return false;
     }
+    if (too_deep(slot.event)) return false;
     // Without anchors there is nothing to record.
     ++event_count_;
     ++size_;
@@ -237,20 +348,24 @@ bool EventSource::pull() {
                 yaml_event_delete(&raw);
                 continue;
         }
+        const uint32_t depth_before = depth_;
+        if (too_deep(e)) {
+            yaml_event_delete(&raw);
+            return false;
+        }
         ++event_count_;
 
         if (anchor != nullptr) {
             uint32_t id = uint32_t(anchor_start_.size());
-            anchor_start_.push_back(uint32_t(recorded_.size()));
+            anchor_start_.push_back(blocks_.empty() ? 0
+                                                    : uint64_t(blocks_.size() - 1) << kBlockBits | block_used_.back());
             anchor_names_[reinterpret_cast<const char*>(anchor)] = id;
         }
-        if (anchor != nullptr || !open_depths_.empty()) record(e);
-        if (e.kind == EventKind::SeqStart || e.kind == EventKind::MapStart) {
-            ++depth_;
+        if (anchor != nullptr || !open_depths_.empty()) record(e, anchor != nullptr);
+        if (depth_ > depth_before) {
             if (anchor != nullptr) open_depths_.push_back(depth_);
-        } else if (e.kind == EventKind::SeqEnd || e.kind == EventKind::MapEnd) {
-            if (!open_depths_.empty() && open_depths_.back() == depth_) open_depths_.pop_back();
-            --depth_;
+        } else if (depth_ < depth_before) {
+            if (!open_depths_.empty() && open_depths_.back() == depth_before) open_depths_.pop_back();
         }
 
         ++size_;
@@ -263,13 +378,6 @@ void EventSource::delete_retired() { yaml_event_delete(&queue_[(head_ - 1) & (qu
 void EventSource::pull_ahead(uint64_t count) {
     while (event_count_ < count && pull()) {
     }
-}
-
-const Event* EventSource::recorded(uint32_t index) {
-    while (index >= recorded_.size()) {
-        if (!pull()) return nullptr;
-    }
-    return &recorded_[index];
 }
 
 ReadError EventSource::finish() {

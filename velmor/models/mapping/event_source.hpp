@@ -6,6 +6,11 @@
 // (to learn the document's size for the replay limit), in which case parsed
 // events wait in a queue until the reader consumes them.
 //
+// No mapping or sequence may lie deeper than kMaxDepth levels, the root
+// counted as the first: what is read stops far earlier (at 128 levels), but
+// skipped values are parsed too, and parsing deep flow nesting costs libyaml
+// time in proportion to the depth for every token.
+//
 // The events come from libyaml or from the fast path (fast_parser.hpp),
 // which yields the same events at the same points of the text for the part
 // of YAML it takes. Where it meets anything else, the source is handed over:
@@ -49,9 +54,19 @@ struct Event {
 
 class FastParser;
 
+// Where an alias replay stands in the recorded events: the position of the
+// next event, and the mark of the one before it (marks are recorded relative
+// to the event before them, but for an anchored node's first event).
+struct ReplayCursor {
+    uint64_t pos = 0;
+    Mark mark;
+};
+
 class EventSource {
 public:
     enum class Engine : uint8_t { Libyaml, Fast };
+
+    static constexpr uint32_t kMaxDepth = 1000;
 
     explicit EventSource(std::string_view text, Engine engine = Engine::Libyaml);
     ~EventSource();
@@ -84,11 +99,16 @@ public:
     uint64_t event_count() const { return event_count_; }
     bool fully_parsed() const { return state_ != State::Live; }
 
-    // The recorded events of anchored nodes, for alias replays.
-    uint32_t anchor_start(uint32_t anchor) const { return anchor_start_[anchor]; }
-    // The recorded event at `index`, parsing ahead if the node is still open;
-    // nullptr when the document ends first.
-    const Event* recorded(uint32_t index);
+    // The length of the text, which bounds what alias replays may cost.
+    uint64_t text_size() const { return text_size_; }
+
+    // The recorded events of anchored nodes, for alias replays: the cursor at
+    // the first event of an anchor's node.
+    ReplayCursor anchor_start(uint32_t anchor) const { return ReplayCursor{anchor_start_[anchor], Mark{}}; }
+    // Decodes the recorded event at the cursor into `out` (its texts stay
+    // valid as long as the source) and moves the cursor past it, parsing
+    // ahead if the node is still open; false when the document ends first.
+    bool replay(ReplayCursor& at, Event& out);
 
     const ReadError& error() const { return error_; }
 
@@ -110,8 +130,8 @@ private:
     void hand_over();
     Slot& next_free_slot();
     void fail_with_parser_error();
-    void record(const Event& e);
-    std::string_view keep(std::string_view s);
+    bool too_deep(const Event& e);
+    void record(const Event& e, bool anchored);
 
     yaml_parser_t parser_;
     std::unique_ptr<FastParser> fast_;
@@ -121,6 +141,7 @@ private:
     bool void_document_ = false;
     ReadError error_;
     uint64_t event_count_ = 0;
+    uint64_t text_size_ = 0;
 
     // Parsed, unconsumed events: a ring (its size a power of two) that grows
     // only when pulling ahead. The slot just behind the head holds the last
@@ -129,14 +150,24 @@ private:
     size_t head_ = 0, size_ = 0;
     bool has_retired_ = false;
 
+    uint32_t depth_ = 0;  // of the last event parsed
+
     // Anchored nodes.
     std::unordered_map<std::string, uint32_t> anchor_names_;
-    std::vector<uint32_t> anchor_start_;
+    std::vector<uint64_t> anchor_start_;
     std::vector<uint32_t> open_depths_;  // depths of anchored collections being recorded
-    uint32_t depth_ = 0;
-    std::vector<Event> recorded_;
-    std::vector<std::unique_ptr<char[]>> arena_;
-    size_t arena_used_ = 0, arena_cap_ = 0;
+
+    // The recorded events, encoded compactly (a few bytes an event besides
+    // its texts): an anchor on a large node that no alias uses must not cost
+    // many times the node's text. Records lie in blocks that never move, so
+    // that replayed texts stay in place; a position is (block << 16) | offset.
+    static constexpr size_t kBlockBits = 16;
+    static constexpr size_t kBlock = size_t(1) << kBlockBits;
+    static constexpr size_t kInlineText = 4096;  // longer texts get allocations of their own
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    std::vector<uint32_t> block_used_;
+    std::vector<std::unique_ptr<char[]>> long_texts_;
+    Mark last_recorded_;
 };
 
 }  // namespace velmor

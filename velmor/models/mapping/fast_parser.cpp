@@ -1,5 +1,7 @@
 #include "velmor/models/mapping/fast_parser.hpp"
 
+#include <algorithm>
+
 #include "velmor/models/mapping/scalar.hpp"
 
 #include <cstdlib>
@@ -353,12 +355,12 @@ void FastParser::fetch_more_tokens() {
         if (tokens_head_ == tokens_.size()) {
             need = true;
         } else {
+            // The oldest possible key holds the smallest token number, and
+            // none is below the head's: only it can be the head.
             stale_simple_keys();
-            for (const SimpleKey& k : simple_keys_) {
-                if (k.possible && k.token_number == tokens_parsed_) {
-                    need = true;
-                    break;
-                }
+            if (lowest_possible_ < simple_keys_.size()) {
+                const SimpleKey& k = simple_keys_[lowest_possible_];
+                need = k.possible && k.token_number == tokens_parsed_;
             }
         }
         if (!need) break;
@@ -442,13 +444,20 @@ void FastParser::fetch_next_token() {
     scan_plain_scalar();
 }
 
+// A key is saved only on the innermost flow level, so the possible keys lie
+// in the order of the text from the outermost level in: those that are stale
+// are the outermost ones. Scanning from the lowest level that may still hold
+// one, up to the first that is not stale, finds what libyaml finds by
+// scanning every level for every token, without its cost in deep nesting.
 void FastParser::stale_simple_keys() {
-    for (SimpleKey& k : simple_keys_) {
-        if (k.possible &&
-            (k.mark.line < line_ || (p_ - k.at > 1024 && k.mark.index + 1024 < mark().index))) {
+    while (lowest_possible_ < simple_keys_.size()) {
+        SimpleKey& k = simple_keys_[lowest_possible_];
+        if (k.possible) {
+            if (!(k.mark.line < line_ || (p_ - k.at > 1024 && k.mark.index + 1024 < mark().index))) return;
             if (k.required) throw Bail{};
             k.possible = false;
         }
+        ++lowest_possible_;
     }
 }
 
@@ -464,6 +473,7 @@ void FastParser::save_simple_key() {
         k.at = p_;
         remove_simple_key();
         simple_keys_.back() = k;
+        lowest_possible_ = std::min(lowest_possible_, simple_keys_.size() - 1);
     }
 }
 
@@ -482,6 +492,7 @@ void FastParser::decrease_flow_level() {
     if (flow_level_ != 0) {
         --flow_level_;
         simple_keys_.pop_back();
+        lowest_possible_ = std::min(lowest_possible_, simple_keys_.size());
     }
 }
 

@@ -143,7 +143,8 @@ private:
     int64_t indent_ = -1;
     std::vector<int64_t> indents_;
     bool simple_key_allowed_ = false;
-    std::vector<SimpleKey> simple_keys_;
+    std::vector<SimpleKey> simple_keys_;  // one per flow level, the block context first
+    size_t lowest_possible_ = 0;          // no key below this level is possible
     int64_t flow_level_ = 0;
 
     // Parser.

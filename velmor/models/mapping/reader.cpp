@@ -1,5 +1,6 @@
 #include "velmor/models/mapping/reader.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace velmor {
@@ -15,6 +16,12 @@ bool Reader::source_failed() {
 }
 
 bool Reader::within_replay_limit() {
+    const uint64_t budget = std::max(kReplayBudgetFloor, src_.text_size() * kReplayBudgetPerByte);
+    if (replay_cost_ > budget) {
+        err = ReadError{};
+        err.kind = ReadError::Kind::Repetition;
+        return false;
+    }
     if (replayed_ < replay_limit_) return true;
     // The limit is relative to the whole document: parse ahead to learn
     // whether the document is large enough to allow this many replays.
@@ -28,13 +35,18 @@ bool Reader::within_replay_limit() {
 
 const Event* Reader::peek_raw() {
     if (!replays_.empty()) {
-        if (!within_replay_limit()) return nullptr;
-        const Event* e = src_.recorded(replays_.back().pos);
-        if (e == nullptr) {
-            source_failed();
-            return nullptr;
+        if (!replayed_decoded_) {
+            replayed_next_ = replays_.back().at;
+            if (!src_.replay(replayed_next_, replayed_event_)) {
+                source_failed();
+                return nullptr;
+            }
+            replayed_decoded_ = true;
+            replay_cost_ += kReplayEventCost;
+            if (replayed_event_.kind == EventKind::Scalar)
+                replay_cost_ += kReplayByteCost * replayed_event_.text.size();
         }
-        replayed_event_ = *e;
+        if (!within_replay_limit()) return nullptr;
         return &replayed_event_;
     }
     const Event* e = src_.front();
@@ -46,7 +58,7 @@ const Event* Reader::follow_aliases() {
     for (;;) {
         const Event* e = peek_raw();
         if (e == nullptr || e->kind != EventKind::Alias) return e;
-        uint32_t start = src_.anchor_start(e->anchor);
+        ReplayCursor start = src_.anchor_start(e->anchor);
         advance();
         replays_.push_back({start, 0});
     }
@@ -55,7 +67,8 @@ const Event* Reader::follow_aliases() {
 void Reader::advance_replay() {
     Replay& r = replays_.back();
     EventKind kind = replayed_event_.kind;
-    ++r.pos;
+    r.at = replayed_next_;
+    replayed_decoded_ = false;
     ++replayed_;
     if (kind == EventKind::SeqStart || kind == EventKind::MapStart) ++r.depth;
     else if (kind == EventKind::SeqEnd || kind == EventKind::MapEnd) --r.depth;

@@ -22,7 +22,17 @@ namespace velmor {
 class Reader {
 public:
     static constexpr uint32_t kMaxDepth = 128;
+    // Alias replays are bounded twice: in events, by a multiple of the
+    // document's own events, and in what they cost, by a budget proportional
+    // to the text with a floor. Each replayed event costs about what a value
+    // read from it may take (a buffered node, a JSON node, a Python object),
+    // and each byte of replayed scalar text what its copies and its escaped
+    // form in an error text may take.
     static constexpr uint64_t kReplayFactor = 100;
+    static constexpr uint64_t kReplayEventCost = 64;
+    static constexpr uint64_t kReplayByteCost = 8;
+    static constexpr uint64_t kReplayBudgetFloor = uint64_t(32) << 20;
+    static constexpr uint64_t kReplayBudgetPerByte = 4;
 
     explicit Reader(EventSource& source) : src_(source) {}
 
@@ -138,7 +148,7 @@ private:
         size_t index;
     };
     struct Replay {
-        uint32_t pos;
+        ReplayCursor at;  // the next event
         uint32_t depth;
     };
 
@@ -151,9 +161,14 @@ private:
 
     EventSource& src_;
     std::vector<Replay> replays_;
+    // The replayed event at the front, decoded once, and where the replay
+    // stands after it.
     Event replayed_event_;
+    bool replayed_decoded_ = false;
+    ReplayCursor replayed_next_;
     uint64_t replayed_ = 0;     // events consumed through aliases
     uint64_t replay_limit_ = 0;
+    uint64_t replay_cost_ = 0;  // of the events decoded for replay
     uint32_t depth_left_ = kMaxDepth;
     std::vector<PathStep> path_;
 };
