@@ -4,16 +4,6 @@
 
 namespace velmor {
 
-// The JSON value is read as a value of the JSON mode, whose mappings have
-// text keys and whose numbers fit 64 bits, and then converted.
-bool read_json_value(Reader& r, JsonValue& out) {
-    Value v;
-    if (!read_value(r, v, ValueMode::Json)) return false;
-    std::string err;
-    if (!buffered_to_json(v, out, err)) return r.fail_custom(std::move(err));
-    return true;
-}
-
 bool buffered_to_json(const Value& v, JsonValue& out, std::string& err) {
     switch (v.kind) {
         case Value::Null: out = nullptr; return true;

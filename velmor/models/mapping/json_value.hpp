@@ -11,7 +11,8 @@ namespace velmor {
 
 using JsonValue = nlohmann::json;
 
-// Reads a JSON value directly from the document.
+// Reads a JSON value directly from the document: a value of the JSON mode
+// (value.hpp), whose mappings have text keys and whose numbers fit 64 bits.
 bool read_json_value(Reader& r, JsonValue& out);
 // Maps a buffered value to a JSON value (the buffered conversion).
 bool buffered_to_json(const Value& v, JsonValue& out, std::string& err);

@@ -45,15 +45,17 @@ static bool read_entry(Reader& r, const RecordInfo& info, void* record, const Ma
     int idx = info.find(k->text);
     if (idx < 0) {
         if (kept != nullptr) {
-            // A run keeps every other entry, buffered, for its header; a
-            // flattened record for its flattened part.
+            // A run keeps the entries of its header, buffered; a flattened
+            // record every other entry, for its flattened part. The entries
+            // a run drops are checked all the same.
             std::string key(k->text);
             r.advance();
-            Value v;
             r.push_key(key);
-            bool ok = read_value(r, v, ValueMode::Buffered);
+            Value v;
+            const bool keep = info.keeps == nullptr || info.keeps(key);
+            const bool ok = keep ? read_value(r, v, ValueMode::Buffered) : check_value(r, ValueMode::Buffered);
             r.pop_path();
-            if (ok) kept->emplace_back(std::move(key), std::move(v));
+            if (ok && keep) kept->emplace_back(std::move(key), std::move(v));
             return ok;
         }
         if (!info.ignore_unknown) return unknown_key(r, info, k->mark, k->text);

@@ -126,6 +126,9 @@ struct RecordInfo {
     // Runs and flattened records: reads the header or the flattened part from
     // the kept entries.
     bool (*read_kept)(KeptEntries&, void* record, std::string& err) = nullptr;
+    // Which undeclared keys are kept (null: all); the values of the others
+    // are checked as if kept, and dropped.
+    bool (*keeps)(std::string_view key) = nullptr;
 
     int find(std::string_view key) const {
         for (size_t i = 0; i < fields.size(); ++i)
@@ -203,6 +206,10 @@ RecordInfo make_record_info() {
         info.read_kept = [](KeptEntries& kept, void* record, std::string& err) {
             using H = typename member_of<decltype(Mapping<T>::header)>::type;
             return HeaderReader<H>::read(kept, static_cast<T*>(record)->*Mapping<T>::header, err);
+        };
+        info.keeps = [](std::string_view key) {
+            using H = typename member_of<decltype(Mapping<T>::header)>::type;
+            return HeaderReader<H>::keeps(key);
         };
     } else if constexpr (Flattened<T>) {
         info.read_kept = [](KeptEntries& kept, void* record, std::string& err) {

@@ -1,5 +1,9 @@
 #include "velmor/models/mapping/value.hpp"
 
+#include <cmath>
+
+#include "velmor/models/mapping/json_value.hpp"
+
 namespace velmor {
 
 // What a scalar the value cannot hold fails with: a number beyond 64 bits.
@@ -43,22 +47,90 @@ bool scalar_value(Reader& r, const Event& e, Value& out, ValueMode mode) {
     return true;
 }
 
-static bool read_node(Reader& r, Value& out, ValueMode mode, bool tag_seen);
+namespace {
 
-static bool read_untagged(Reader& r, const Event& e, Value& out, ValueMode mode) {
+// Where a node read whole goes: a Value tree, a JSON value (read in the JSON
+// mode, whose keys are texts and whose values are never tagged), or nowhere,
+// for a value that is only checked.
+struct ValueSink {
+    Value& v;
+    bool scalar(Reader& r, const Event& e, ValueMode mode) { return scalar_value(r, e, v, mode); }
+    void begin_seq() { v.kind = Value::Seq; }
+    ValueSink element() { return ValueSink{v.items.emplace_back()}; }
+    void begin_map() { v.kind = Value::Map; }
+    ValueSink key() { return ValueSink{v.items.emplace_back()}; }
+    void text_key(std::string&& text) {
+        Value& k = v.items.emplace_back();
+        k.kind = Value::Str;
+        k.s = std::move(text);
+    }
+    ValueSink value(const std::string&) { return ValueSink{v.items.emplace_back()}; }
+    ValueSink tagged(std::string_view tag) {
+        v.kind = Value::Tagged;
+        v.s.assign(tag);
+        return ValueSink{v.items.emplace_back()};
+    }
+};
+
+struct JsonSink {
+    JsonValue& j;
+    bool scalar(Reader& r, const Event& e, ValueMode mode) {
+        Value v;
+        if (!scalar_value(r, e, v, mode)) return false;
+        switch (v.kind) {
+            case Value::Bool: j = v.b; break;
+            case Value::U64: j = v.u; break;
+            case Value::I64: j = v.i; break;
+            case Value::F64:
+                if (std::isfinite(v.f)) j = v.f;
+                else j = nullptr;
+                break;
+            case Value::Str: j = std::move(v.s); break;
+            default: j = nullptr; break;
+        }
+        return true;
+    }
+    void begin_seq() { j = JsonValue::array(); }
+    JsonSink element() { return JsonSink{j.emplace_back()}; }
+    void begin_map() { j = JsonValue::object(); }
+    void text_key(std::string&&) {}
+    // A repeated key keeps the value read last.
+    JsonSink value(const std::string& key) {
+        JsonValue& slot = j[key];
+        slot = nullptr;
+        return JsonSink{slot};
+    }
+};
+
+struct DiscardSink {
+    bool scalar(Reader& r, const Event& e, ValueMode mode) {
+        Value v;
+        return scalar_value(r, e, v, mode);
+    }
+    void begin_seq() {}
+    DiscardSink element() { return {}; }
+    void begin_map() {}
+    DiscardSink key() { return {}; }
+    void text_key(std::string&&) {}
+    DiscardSink value(const std::string&) { return {}; }
+    DiscardSink tagged(std::string_view) { return {}; }
+};
+
+template <class Sink>
+bool read_node(Reader& r, Sink out, ValueMode mode, bool tag_seen);
+
+template <class Sink>
+bool read_untagged(Reader& r, const Event& e, Sink out, ValueMode mode) {
     switch (e.kind) {
         case EventKind::Scalar:
-            if (!scalar_value(r, e, out, mode)) return false;
+            if (!out.scalar(r, e, mode)) return false;
             r.advance();
             return true;
         case EventKind::SeqStart:
-            out.kind = Value::Seq;
-            return r.read_elements(e.mark, [&] {
-                out.items.emplace_back();
-                return read_node(r, out.items.back(), mode, false);
-            });
+            out.begin_seq();
+            return r.read_elements(e.mark, [&] { return read_node(r, out.element(), mode, false); });
         case EventKind::MapStart: {
-            out.kind = Value::Map;
+            out.begin_map();
             bool first = true;
             return r.read_entries(e.mark, [&] {
                 // The value's path names its key when the key is a scalar.
@@ -66,7 +138,6 @@ static bool read_untagged(Reader& r, const Event& e, Value& out, ValueMode mode)
                 if (k == nullptr) return false;
                 bool scalar_key = k->kind == EventKind::Scalar;
                 std::string key_text(scalar_key ? k->text : std::string_view{});
-                out.items.emplace_back();
                 bool ok;
                 if (mode == ValueMode::Json) {
                     // A JSON object's keys are texts: any scalar, as written.
@@ -78,19 +149,17 @@ static bool read_untagged(Reader& r, const Event& e, Value& out, ValueMode mode)
                         r.pop_path();
                         return false;
                     }
-                    out.items.back().kind = Value::Str;
-                    out.items.back().s = key_text;
                     r.advance();
-                } else {
+                    out.text_key(std::string(key_text));
+                } else if constexpr (requires { out.key(); }) {
                     r.push_unknown_key();
-                    ok = read_node(r, out.items.back(), mode, false);
+                    ok = read_node(r, out.key(), mode, false);
                     r.pop_path();
                     if (!ok) return false;
                 }
                 if (scalar_key) r.push_key(key_text);
                 else r.push_unknown_key();
-                out.items.emplace_back();
-                ok = read_node(r, out.items.back(), mode, false);
+                ok = read_node(r, out.value(key_text), mode, false);
                 r.pop_path();
                 return ok;
             });
@@ -103,24 +172,30 @@ static bool read_untagged(Reader& r, const Event& e, Value& out, ValueMode mode)
     }
 }
 
-static bool read_node(Reader& r, Value& out, ValueMode mode, bool tag_seen) {
+template <class Sink>
+bool read_node(Reader& r, Sink out, ValueMode mode, bool tag_seen) {
     const Event* e = r.peek();
     if (e == nullptr) return false;
     if (e->tag == Tag::Local && !tag_seen) {
         if (mode == ValueMode::Buffered)
             return r.fail(e->mark, "untagged and internally tagged enums do not support enum input");
         if (mode == ValueMode::Json) return r.fail(e->mark, "invalid type: enum, expected any valid JSON value");
-        out.kind = Value::Tagged;
-        out.s.assign(e->tag_text.substr(1));
-        out.items.emplace_back();
-        Event copy = *e;
-        return read_untagged(r, copy, out.items.back(), mode);
+        if constexpr (requires { out.tagged(std::string_view{}); }) {
+            Event copy = *e;
+            return read_untagged(r, copy, out.tagged(copy.tag_text.substr(1)), mode);
+        }
     }
     Event copy = *e;
     return read_untagged(r, copy, out, mode);
 }
 
-bool read_value(Reader& r, Value& out, ValueMode mode) { return read_node(r, out, mode, false); }
+}  // namespace
+
+bool read_value(Reader& r, Value& out, ValueMode mode) { return read_node(r, ValueSink{out}, mode, false); }
+
+bool read_json_value(Reader& r, JsonValue& out) { return read_node(r, JsonSink{out}, ValueMode::Json, false); }
+
+bool check_value(Reader& r, ValueMode mode) { return read_node(r, DiscardSink{}, mode, false); }
 
 std::string value_number_text(const Value& v) {
     switch (v.kind) {

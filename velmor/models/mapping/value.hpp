@@ -33,6 +33,9 @@ enum class ValueMode : uint8_t {
 
 // Reads the next node whole. Errors carry the offending node's position.
 bool read_value(Reader& r, Value& out, ValueMode mode);
+// Reads the next node as read_value would, keeping nothing of it: a value
+// that is dropped but must still be valid.
+bool check_value(Reader& r, ValueMode mode);
 
 // A scalar node as a value, without building a tree (the common case of the
 // enumerations): false with the error set, as read_value.

@@ -3,9 +3,8 @@
 namespace velmor {
 
 bool HeaderReader<zod::BaseRun>::read(KeptEntries& kept, zod::BaseRun& out, std::string& err) {
-    static constexpr std::string_view keys[] = {"start_time", "end_time", "environment"};
     bool seen[3] = {false, false, false};
-    // Entries in document order; the others belong to nobody and are dropped.
+    // Entries in document order (only those of the header are kept).
     for (auto& [key, value] : kept) {
         int idx = -1;
         for (int i = 0; i < 3; ++i)

@@ -20,6 +20,8 @@ struct BaseRun {
 
 template <>
 struct velmor::HeaderReader<velmor::zod::BaseRun> {
+    static constexpr std::string_view keys[] = {"start_time", "end_time", "environment"};
+    static bool keeps(std::string_view key) { return key == keys[0] || key == keys[1] || key == keys[2]; }
     static bool read(KeptEntries& kept, zod::BaseRun& out, std::string& err);
 };
 
