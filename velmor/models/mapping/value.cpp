@@ -197,6 +197,15 @@ bool read_json_value(Reader& r, JsonValue& out) { return read_node(r, JsonSink{o
 
 bool check_value(Reader& r, ValueMode mode) { return read_node(r, DiscardSink{}, mode, false); }
 
+bool read_scalar_value(Reader& r, Value& out, ValueMode mode) {
+    const Event* e = r.peek();
+    if (e == nullptr) return false;
+    if (e->kind != EventKind::SeqStart && e->kind != EventKind::MapStart) return read_value(r, out, mode);
+    const bool tagged = e->tag == Tag::Local && mode == ValueMode::Any;
+    out.kind = tagged ? Value::Tagged : e->kind == EventKind::SeqStart ? Value::Seq : Value::Map;
+    return check_value(r, mode);
+}
+
 std::string value_number_text(const Value& v) {
     switch (v.kind) {
         case Value::U64: return std::to_string(v.u);

@@ -36,6 +36,10 @@ bool read_value(Reader& r, Value& out, ValueMode mode);
 // Reads the next node as read_value would, keeping nothing of it: a value
 // that is dropped but must still be valid.
 bool check_value(Reader& r, ValueMode mode);
+// Reads the next node as read_value would, but keeps only the kind of a
+// sequence or mapping, without its content: for readers that take scalars
+// alone and only reject anything else.
+bool read_scalar_value(Reader& r, Value& out, ValueMode mode);
 
 // A scalar node as a value, without building a tree (the common case of the
 // enumerations): false with the error set, as read_value.

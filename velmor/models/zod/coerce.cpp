@@ -19,7 +19,7 @@ bool OptionalStringFromScalar::read(Reader& r, std::optional<std::string>& out) 
     if (absent < 0) return false;
     if (absent == 1) return true;
     Value v;
-    if (!read_value(r, v, ValueMode::Any)) return false;
+    if (!read_scalar_value(r, v, ValueMode::Any)) return false;
     if (v.kind == Value::Null) return true;
     std::optional<std::string> text = scalar_to_string(v);
     if (!text) return r.fail_custom("expected a string or an integer scalar");
@@ -45,7 +45,7 @@ bool OptionalStringMapFromScalars::read(Reader& r, std::optional<StringMap>& out
             if (!ok) return false;
             Value v;
             rr.push_key(key);
-            ok = read_value(rr, v, ValueMode::Any);
+            ok = read_scalar_value(rr, v, ValueMode::Any);
             rr.pop_path();
             if (!ok) return false;
             static_cast<Map<std::string, Value>*>(ctx)->assign(std::move(key), std::move(v));
