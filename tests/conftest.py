@@ -3,6 +3,8 @@ import ctypes
 import gc
 import os
 import pathlib
+import subprocess
+import sys
 
 import pytest
 
@@ -32,6 +34,34 @@ def load_error(text, document=LicenseClassifications):
     with pytest.raises(ValueError) as info:
         document.from_yaml_str(text)
     return str(info.value)
+
+
+# Under scripts/sanitize, whose sanitizer runtimes child interpreters inherit.
+UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
+def python_child(script, *args, asan_options=""):
+    """A child interpreter running `script` with `args` as its sys.argv[1:],
+    its output in text pipes: for what could take the test run down with it.
+    Under the sanitizers it reports no leaks at exit (a bare interpreter's own
+    exit is no leak of ours); `asan_options` adds to their options."""
+    options = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0" + (":" + asan_options if asan_options else "")
+    # -P: the current directory, maybe the source tree with a package built
+    # otherwise, does not come first on the path.
+    return subprocess.Popen(
+        [sys.executable, "-P", "-c", script, *map(str, args)],
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=dict(os.environ, ASAN_OPTIONS=options),
+    )
+
+
+def run_python(script, *args, asan_options=""):
+    """Runs `script` in a child interpreter: its exit code, output and errors."""
+    child = python_child(script, *args, asan_options=asan_options)
+    try:
+        out, err = child.communicate(timeout=600)
+    finally:
+        child.kill()
+    return child.returncode, out, err
 
 
 @pytest.fixture

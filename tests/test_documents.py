@@ -1,12 +1,15 @@
 """The document classes: loading from text and files, their argument and
 file errors, the lazily built tree and the access it answers."""
 import gc
+import os
 import pathlib
+import signal
+import time
 
 import pytest
 
 import velmor.zod as zod
-from conftest import load
+from conftest import UNDER_SANITIZER, load, python_child, run_python
 from velmor.zod import LicenseClassifications, Object, RepositoryConfiguration, VovArivaz
 
 DOCUMENT_CLASSES = [LicenseClassifications, RepositoryConfiguration, VovArivaz]
@@ -113,6 +116,129 @@ class TestFiles:
         path = tmp_path / "u.yml"
         path.write_bytes("categories: [{name: é€\U0001f600}]".encode())
         assert LicenseClassifications.from_yaml_file(str(path)).categories[0].name == "é€\U0001f600"
+
+
+# Loads the file named by its argument, telling when it starts and whether
+# Ctrl-C (SIGINT) ended the load.
+LOAD_UNTIL_INTERRUPTED = """
+import sys
+from velmor.zod import VovArivaz
+print("loading", flush=True)
+try:
+    VovArivaz.from_yaml_file(sys.argv[1])
+except KeyboardInterrupt:
+    print("interrupted")
+"""
+
+# Loads from a FIFO fed by a thread of its own, which sends SIGINT once it
+# has written 16 MiB, then writes on until the reading end goes or 256 MiB
+# are written. Only that thread takes the signal: no read of the load is
+# interrupted by it, so the load must look for it between its reads.
+LOAD_OF_ENDLESS_DATA = """
+import os, signal, sys, threading
+from velmor.zod import VovArivaz
+path = sys.argv[1]
+stopped = False
+def write():
+    global stopped
+    chunk = b"#" * (1 << 20)
+    written = 0
+    signalled = False
+    fd = os.open(path, os.O_WRONLY)
+    try:
+        while written < 256 << 20:
+            written += os.write(fd, chunk)
+            if not signalled and written >= 16 << 20:
+                signalled = True
+                os.kill(os.getpid(), signal.SIGINT)
+    except BrokenPipeError:
+        stopped = True
+    finally:
+        os.close(fd)
+writer = threading.Thread(target=write)
+writer.start()
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
+try:
+    VovArivaz.from_yaml_file(path)
+except KeyboardInterrupt:
+    print("interrupted")
+writer.join()
+print("writer stopped early" if stopped else "writer wrote everything")
+"""
+
+# Loads the file named by its first argument three times, each expected to
+# run out of memory, and prints how many descriptors that left open. With
+# "limit" as its second argument the address space is capped 256 MiB above
+# what the interpreter holds (under the sanitizers, their allocator refuses
+# more than that instead).
+LOAD_OUT_OF_MEMORY = """
+import os, resource, sys
+from velmor.zod import VovArivaz
+if sys.argv[2] == "limit":
+    held = int(open("/proc/self/statm").read().split()[0]) * os.sysconf("SC_PAGE_SIZE")
+    resource.setrlimit(resource.RLIMIT_AS, (held + (256 << 20), resource.getrlimit(resource.RLIMIT_AS)[1]))
+before = len(os.listdir("/proc/self/fd"))
+for _ in range(3):
+    try:
+        VovArivaz.from_yaml_file(sys.argv[1])
+    except MemoryError:
+        print("MemoryError")
+print(len(os.listdir("/proc/self/fd")) - before, "descriptors left")
+"""
+
+
+def wait_until_sleeping(pid):
+    """Waits (a while at most) until the process sleeps in a system call."""
+    stat = pathlib.Path(f"/proc/{pid}/stat")
+    for _ in range(10_000):
+        if stat.read_text().rsplit(")", 1)[1].split()[0] == "S":
+            return
+        time.sleep(0.001)
+
+
+class TestInterruptedFiles:
+    """Reading a file answers Ctrl-C as the interpreter's own file reads do,
+    and leaves no descriptor open whichever way it ends."""
+
+    @pytest.mark.parametrize("writer", [False, True], ids=["waiting-for-a-writer", "waiting-for-data"])
+    def test_ctrl_c_on_a_fifo(self, tmp_path, writer):
+        fifo = tmp_path / "fifo"
+        os.mkfifo(fifo)
+        # Open for reading and writing: a writer that never writes.
+        held = os.open(fifo, os.O_RDWR) if writer else None
+        child = python_child(LOAD_UNTIL_INTERRUPTED, fifo)
+        try:
+            assert child.stdout.readline() == "loading\n"
+            wait_until_sleeping(child.pid)
+            child.send_signal(signal.SIGINT)
+            out, err = child.communicate(timeout=60)
+        finally:
+            child.kill()
+            if held is not None:
+                os.close(held)
+        assert out == "interrupted\n", err
+
+    def test_ctrl_c_during_a_long_read(self, tmp_path):
+        fifo = tmp_path / "fifo"
+        os.mkfifo(fifo)
+        code, out, err = run_python(LOAD_OF_ENDLESS_DATA, fifo)
+        assert out == "interrupted\nwriter stopped early\n", err
+
+    @pytest.mark.parametrize("source", ["sparse", "/dev/zero"])
+    def test_running_out_of_memory_closes_the_file(self, tmp_path, source):
+        # A sparse file of 100 GB asks for all its memory at once; /dev/zero
+        # never ends.
+        if source == "sparse":
+            source = tmp_path / "sparse.yml"
+            with open(source, "wb") as f:
+                f.truncate(100 << 30)
+        if UNDER_SANITIZER:
+            run = run_python(LOAD_OUT_OF_MEMORY, source, "sanitizer",
+                             asan_options="allocator_may_return_null=1:max_allocation_size_mb=256")
+        else:
+            run = run_python(LOAD_OUT_OF_MEMORY, source, "limit")
+        code, out, err = run
+        assert out == "MemoryError\n" * 3 + "0 descriptors left\n", err
 
 
 class TestClasses:

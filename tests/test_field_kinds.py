@@ -10,6 +10,15 @@ import math
 
 import pytest
 
+from conftest import load_error, position_of
+from velmor.zod import LicenseClassifications, RepositoryConfiguration, VovArivaz
+
+RESULT_HEAD = (
+    "repository:\n  vcs: {type: Git, url: u, revision: r}\n"
+    "  vcs_processed: {type: Git, url: u, revision: r}\n  config: {}\n"
+)
+CURATION_HEAD = "curations:\n  packages:\n  - id: x\n    curations: {comment: c, declared_license_mapping: "
+
 
 @pytest.fixture
 def read(testing):
@@ -524,6 +533,39 @@ class TestInvisibleCharactersInErrors:
     def test_shown_escaped_or_as_is(self, error, char, shown, source, message):
         text = "".join(f"\\U{ord(c):08x}" for c in f"x{char}y")
         assert error(source.format(f'"{text}"')).startswith(message.format(shown))
+
+    @pytest.mark.parametrize(
+        "char, shown", [("\n", "\\n"), ("\r", "\\r"), ("\u2028", "\\u{2028}"), ("\x85", "\\u{85}"), ("é", "é")]
+    )
+    @pytest.mark.parametrize(
+        "document, source, message, at",
+        [
+            # a key of a map in the path
+            (VovArivaz, RESULT_HEAD + "labels: {K: [1]}", "labels.K: invalid type: sequence, expected a string", "[1]"),
+            (RepositoryConfiguration, "analyzer: {package_managers: {K: {options: 5}}}",
+             "analyzer.package_managers.K.options: invalid type: integer `5`, expected a map", "5}"),
+            (RepositoryConfiguration, CURATION_HEAD + "{K: !x 1}}",
+             "curations.packages[0].curations.declared_license_mapping.K: "
+             "invalid type: enum, expected any valid JSON value", "!x"),
+            # an option name
+            (RepositoryConfiguration, "analyzer: {package_managers: {M: {options: {K: ~}}}}",
+             "analyzer.package_managers.M: option 'K' is not a scalar", "{options"),
+            # the names and ids of licence classifications
+            (LicenseClassifications, "categories: [{name: K}, {name: K}]",
+             "Field 'categories' is invalid: duplicate license category name: K", None),
+            (LicenseClassifications, "categorizations: [{id: K}, {id: K}]",
+             "Field 'categorizations' is invalid: duplicate license categorization id: K", None),
+            (LicenseClassifications, "categorizations: [{id: K, categories: [K]}]",
+             "Field 'categorizations' is invalid: categorization 'K' references unknown category 'K'", None),
+        ],
+    )
+    def test_every_error_is_one_line(self, char, shown, document, source, message, at):
+        # K stands for a key, name or id of the document holding the character.
+        text = source.replace("K", f'"x\\U{ord(char):08x}y"')
+        expected = message.replace("K", f"x{shown}y")
+        if at is not None:
+            expected += " at " + position_of(text, text.index(at))
+        assert load_error(text, document) == expected
 
     def test_tags_and_the_usual_escapes(self, error):
         assert error("linkage: !a%E2%80%AEb 1") == (

@@ -6,6 +6,7 @@ import pytest
 
 import velmor._velmor as _velmor
 import velmor.zod as zod
+from conftest import run_python
 
 KNOWN_CLASS_NAMES = (
     "AdvisorConfiguration AdvisorDetails AdvisorResult AdvisorRun AdvisorSummary AnalyzerConfiguration "
@@ -81,11 +82,9 @@ def test_subinterpreters_get_an_import_error():
     assert "subinterpreters" in failure.msg
 
 
-def test_document_classes_stay_after_their_trees_are_built(samples, tmp_path):
+def test_document_classes_stay_after_their_trees_are_built(samples):
     # Building the first tree of each document kind makes the per-type class
     # of its root; it must not replace the document class of the same name.
-    import subprocess
-
     script = (
         "import velmor.zod as zod\n"
         "from velmor.zod import LicenseClassifications, RepositoryConfiguration, VovArivaz\n"
@@ -101,9 +100,6 @@ def test_document_classes_stay_after_their_trees_are_built(samples, tmp_path):
         "assert all(hasattr(c, 'from_yaml_str') for c in (again, zod.RepositoryConfiguration, zod.LicenseClassifications))\n"
         "print('ok')\n"
     )
-    # Away from the source tree, whose package has no built extension.
-    # Under the sanitizer build, a bare interpreter's own exit is no leak of ours.
-    env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
-    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, cwd=tmp_path, env=env)
-    assert run.returncode == 0, run.stderr
-    assert run.stdout.strip() == "ok"
+    code, out, err = run_python(script)
+    assert code == 0, err
+    assert out.strip() == "ok"

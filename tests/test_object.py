@@ -7,6 +7,7 @@ import weakref
 import pytest
 
 import velmor.zod as zod
+from conftest import run_python
 from velmor.zod import Object
 
 
@@ -289,6 +290,30 @@ class TestPerTypeClasses:
 
         obj = Mine("T", {"a": 1})
         assert type(obj) is Mine and obj.hello() == "T" and obj.a == 1
+
+    @pytest.mark.parametrize("cls", ["Object", "Package", "subclass"])
+    def test_a_chain_deeper_than_the_stack_is_freed(self, cls):
+        # Each object holds the next: freeing one level per nested call would
+        # overflow the stack, once when the chain is dropped and once when the
+        # interpreter exits holding another.
+        script = (
+            "import sys\n"
+            "import velmor.zod as zod\n"
+            "class Mine(zod.Object):\n"
+            "    pass\n"
+            "cls = {'Object': zod.Object, 'Package': zod.Package, 'subclass': Mine}[sys.argv[1]]\n"
+            "def chain():\n"
+            "    x = 1\n"
+            "    for _ in range(500_000):\n"
+            "        x = cls('T', {'a': x})\n"
+            "    return x\n"
+            "x = chain()\n"
+            "del x\n"
+            "print('freed', flush=True)\n"
+            "x = chain()\n"
+        )
+        code, out, err = run_python(script, cls)
+        assert (code, out) == (0, "freed\n"), err
 
     def test_docstrings(self):
         assert Object.__text_signature__ == "(type_name, fields=None)"

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -36,47 +39,152 @@ void raise_os_error(int err) {
     PyErr_SetString(PyExc_OSError, msg.c_str());
 }
 
-// Reads the whole file into `out`: 0, or the errno of the failure.
-int read_all(const std::string& path, std::string& out) {
-    int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(size_t(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return err;
-        }
-        if (got == 0) break;
-        out.append(buf, size_t(got));
+// The text of a file, in memory from malloc: running out of it is an error
+// to report (MemoryError), not an exception thrown with the lock released.
+class FileText {
+public:
+    FileText() = default;
+    ~FileText() { std::free(data_); }
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+
+    std::string_view view() const { return std::string_view(data_, size_); }
+    char* end() { return data_ + size_; }
+    size_t spare() const { return capacity_ - size_; }
+    void grown_by(size_t n) { size_ += n; }
+
+    // Room for `capacity` bytes in all; false when memory runs out.
+    bool reserve(size_t capacity) {
+        if (capacity <= capacity_) return true;
+        char* p = static_cast<char*>(std::realloc(data_, capacity));
+        if (p == nullptr) return false;
+        data_ = p;
+        capacity_ = capacity;
+        return true;
     }
-    ::close(fd);
-    return 0;
+
+    // Room for at least one more byte, growing geometrically.
+    bool grow() {
+        const size_t more = capacity_ < (size_t(1) << 16) ? (size_t(1) << 16) : capacity_ / 2;
+        return capacity_ + more > capacity_ && reserve(capacity_ + more);
+    }
+
+private:
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Holds the interpreter lock released for its life; `check_signals` takes it
+// back for a moment to run the interpreter's signal handlers.
+class Released {
+public:
+    Released() : state_(PyEval_SaveThread()) {}
+    ~Released() { PyEval_RestoreThread(state_); }
+    Released(const Released&) = delete;
+    Released& operator=(const Released&) = delete;
+
+    // False when a handler raised (Ctrl-C's KeyboardInterrupt); its exception
+    // stays set.
+    bool check_signals() {
+        PyEval_RestoreThread(state_);
+        const bool ok = PyErr_CheckSignals() == 0;
+        state_ = PyEval_SaveThread();
+        return ok;
+    }
+
+private:
+    PyThreadState* state_;
+};
+
+enum class ReadResult { ok, os_error, no_memory, interrupted };
+
+// A long read (a device, a pipe that never ends) stops for signals this often.
+constexpr size_t kSignalCheckBytes = size_t(4) << 20;
+
+// Reads the whole file at `path` into `out` with the interpreter lock
+// released. An open or read interrupted by a signal goes on unless a handler
+// raised, as the interpreter's own file reads do; `err` receives the errno of
+// an OS error.
+ReadResult read_all(const std::string& path, FileText& out, Released& released, int& err) {
+    Descriptor file;
+    for (;;) {
+        file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file.fd >= 0) break;
+        if (errno != EINTR) {
+            err = errno;
+            return ReadResult::os_error;
+        }
+        if (!released.check_signals()) return ReadResult::interrupted;
+    }
+    // A regular file is read into room for its size and one byte more, so
+    // that the read that meets its end needs no room of its own.
+    struct stat st;
+    if (::fstat(file.fd, &st) == 0 && st.st_size > 0) {
+        const auto size = static_cast<unsigned long long>(st.st_size);
+        if (size >= SIZE_MAX || !out.reserve(size_t(size) + 1)) return ReadResult::no_memory;
+    }
+    size_t since_check = 0;
+    for (;;) {
+        if (out.spare() == 0 && !out.grow()) return ReadResult::no_memory;
+        const size_t want = std::min(out.spare(), kSignalCheckBytes);
+        const ssize_t got = ::read(file.fd, out.end(), want);
+        if (got < 0) {
+            if (errno != EINTR) {
+                err = errno;
+                return ReadResult::os_error;
+            }
+            if (!released.check_signals()) return ReadResult::interrupted;
+            continue;
+        }
+        if (got == 0) return ReadResult::ok;
+        out.grown_by(size_t(got));
+        since_check += size_t(got);
+        if (since_check >= kSignalCheckBytes) {
+            since_check = 0;
+            if (!released.check_signals()) return ReadResult::interrupted;
+        }
+    }
 }
 
 // Reads the whole file, with the interpreter lock released while it waits;
 // `ascii` tells whether it is ASCII throughout.
-bool read_file(std::string_view path, std::string& out, bool& ascii) {
+bool read_file(std::string_view path, FileText& out, bool& ascii) {
     if (path.find('\0') != std::string_view::npos) {
         PyErr_SetString(PyExc_OSError, "file name contained an unexpected NUL byte");
         return false;
     }
     const std::string p(path);
+    ReadResult result;
     int err = 0;
     bool utf8 = true;
-    without_interpreter_lock([&] {
-        err = read_all(p, out);
-        if (err == 0) utf8 = valid_utf8(out, &ascii);
-    });
-    if (err != 0) {
-        raise_os_error(err);
-        return false;
+    {
+        Released released;
+        result = read_all(p, out, released, err);
+        if (result == ReadResult::ok) utf8 = valid_utf8(out.view(), &ascii);
+    }
+    switch (result) {
+        case ReadResult::ok:
+            break;
+        case ReadResult::os_error:
+            raise_os_error(err);
+            return false;
+        case ReadResult::no_memory:
+            PyErr_NoMemory();
+            return false;
+        case ReadResult::interrupted:
+            return false;
     }
     if (!utf8) {
         PyErr_SetString(PyExc_OSError, "stream did not contain valid UTF-8");
@@ -217,10 +325,10 @@ struct Document {
                 return nullptr;
             std::string_view p;
             if (!str_arg(path, "path", p)) return nullptr;
-            std::string text;
+            FileText text;
             bool ascii = false;
             if (!read_file(p, text, ascii)) return nullptr;
-            return load(text, ascii);
+            return load(text.view(), ascii);
         });
     }
 

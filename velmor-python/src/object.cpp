@@ -175,9 +175,13 @@ int object_clear(PyObject* self) {
     return 0;
 }
 
+// A chain of objects nested as deep as memory allows is freed through the
+// interpreter's trashcan, which defers the deeper levels instead of recursing
+// once per level. (Subclasses get it from the interpreter's own dealloc.)
 void object_dealloc(PyObject* self) {
     PyTypeObject* tp = Py_TYPE(self);
     PyObject_GC_UnTrack(self);
+    Py_TRASHCAN_BEGIN(self, object_dealloc)
     ObjectObj* o = as_obj(self);
     for (Py_ssize_t i = 0; i < o->count; ++i) Py_XDECREF(o->values[i]);
     PyMem_Free(o->values);
@@ -185,6 +189,7 @@ void object_dealloc(PyObject* self) {
     Py_XDECREF(o->type_name);
     tp->tp_free(self);
     Py_DECREF(tp);
+    Py_TRASHCAN_END
 }
 
 Py_ssize_t object_len(PyObject* self) { return as_obj(self)->count; }

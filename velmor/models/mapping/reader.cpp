@@ -107,7 +107,7 @@ std::string Reader::render_path() const {
         switch (s.kind) {
             case PathStep::Key:
                 if (i > 0) out.push_back('.');
-                out.append(s.key);
+                append_shown_text(out, s.key);
                 break;
             case PathStep::Unknown:
                 if (i > 0) out.push_back('.');

@@ -415,6 +415,12 @@ void append_quoted_debug(std::string& out, std::string_view s) {
 
 void append_shown_text(std::string& out, std::string_view s) { append_escaped(out, s, false); }
 
+std::string shown_text(std::string_view s) {
+    std::string out;
+    append_escaped(out, s, false);
+    return out;
+}
+
 bool plain_reads_as_non_text(std::string_view s) {
     // Null words, boolean words and numbers begin with one of these.
     if (!s.empty()) {

@@ -71,6 +71,8 @@ void append_quoted_debug(std::string& out, std::string_view s);
 // value that names no variant): as it is, but with the escapes of
 // append_quoted_debug for everything that is not printable.
 void append_shown_text(std::string& out, std::string_view s);
+// The same as a string of its own.
+std::string shown_text(std::string_view s);
 
 // Would a plain scalar with this text read back as something other than text?
 bool plain_reads_as_non_text(std::string_view s);

@@ -56,7 +56,7 @@ bool OptionalStringMapFromScalars::read(Reader& r, std::optional<StringMap>& out
     StringMap result;
     for (const auto& [key, value] : raw) {
         std::optional<std::string> text = scalar_to_string(value);
-        if (!text) return r.fail_custom("option '" + key + "' is not a scalar");
+        if (!text) return r.fail_custom("option '" + shown_text(key) + "' is not a scalar");
         std::string k = key;
         result.assign(std::move(k), std::move(*text));
     }
