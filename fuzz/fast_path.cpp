@@ -39,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Event* r = reference.front();
         if (f == nullptr) {
             if (r != nullptr) fault("the fast path ends the document before libyaml", text, i);
-            if (reference.error()) fault("the fast path ends a document where libyaml fails", text, i);
+            // Both end the document, or both stop at the same nesting too deep.
+            const velmor::ReadError& fe = fast.error();
+            const velmor::ReadError& re = reference.error();
+            if (fe.kind != re.kind || fe.mark.index != re.mark.index)
+                fault("the fast path ends a document otherwise than libyaml", text, i);
             break;
         }
         if (r == nullptr) fault("the fast path yields an event where libyaml yields none", text, i);
