@@ -4,7 +4,6 @@
 // at the place of the key's first appearance.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -27,7 +26,7 @@ struct Identity;
 
 // Texts byte for byte.
 template <class T>
-struct Identity<T, std::enable_if_t<std::is_convertible_v<const T&, std::string_view>>> {
+struct Identity<T, std::enable_if_t<std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>>> {
     static void hash(SipHasher& h, std::string_view v) { h.write_text(v); }
     static bool equal(const T& a, const T& b) { return a == b; }
 };
@@ -96,6 +95,7 @@ struct TableHash {
     HashKey key = new_table_key();
     size_t operator()(const T& v) const { return size_t(hash_of(key, v)); }
 };
+
 namespace detail {
 
 // Open-addressing index over the positions of a vector. Small collections
