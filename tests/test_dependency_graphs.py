@@ -26,6 +26,26 @@ def pairs(records, a, b):
 EMPTY = {"packages": [], "scope_roots": [], "scopes": {}, "nodes": [], "edges": []}
 
 
+def crafted_edges(count):
+    """Edges that an unkeyed combining step (splitmix64's finaliser around a
+    sum of the fields) gave one hash: each `to` undoes what its `from` added."""
+    def mix(x):
+        x = (x ^ x >> 30) * 0xBF58476D1CE4E5B9 & M64
+        x = (x ^ x >> 27) * 0x94D049BB133111EB & M64
+        return x ^ x >> 31
+
+    def signed(x):
+        return x - (1 << 64) if x >> 63 else x
+
+    step = 0x9E3779B97F4A7C15
+    return [(i, signed(-mix(mix(mix(step) + i & M64) + step & M64) & M64)) for i in range(20000)]
+
+
+M64 = (1 << 64) - 1
+SMALL_INDICES = [(i % 128, i // 128) for i in range(20000)]
+CRAFTED = crafted_edges(20000)
+
+
 @pytest.mark.parametrize("value", ["{}", ""])
 def test_an_empty_graph_has_five_empty_fields(value):
     text = results(more=f"dependency_graphs: {{g: {value}}}")
@@ -85,12 +105,16 @@ class TestEdges:
         edges = written("edges: [{from: 0x10, to: -9223372036854775808}, {from: 0o17, to: 9223372036854775807}]")
         assert pairs(edges["edges"], "from", "to") == [(16, -(2**63)), (15, 2**63 - 1)]
 
-    def test_edges_of_small_indices_hash_apart(self, testing):
+    @pytest.mark.parametrize("pairs", [SMALL_INDICES, CRAFTED], ids=["small indices", "crafted"])
+    def test_edges_hash_apart(self, testing, pairs):
         # A set finds an element by its hash: edges whose hashes coincide all
         # land on one run of its table, and a large graph of such edges read
         # in time that grows with the square of its size.
-        pairs = [(i % 128, i // 128) for i in range(20000)]
         assert len(set(testing.edge_hashes(pairs))) == len(pairs)
+
+    def test_crafted_edges_keep_their_identity(self):
+        body = ", ".join(f"{{from: {a}, to: {b}}}" for a, b in CRAFTED[:3000] + CRAFTED[:5])
+        assert pairs(written(f"edges: [{body}]")["edges"], "from", "to") == CRAFTED[:3000]
 
     def test_many_edges_keep_their_identity(self):
         # Past the size at which a set indexes its elements by hash.

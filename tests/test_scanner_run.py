@@ -225,6 +225,12 @@ ARTIFACT = artifact("a")
 OTHER_HASH = artifact("a", digest="2")
 
 
+def many(score=0.5, reverse=False, last=None):
+    """Twelve snippets of other packages as a flow list."""
+    items = [snippet(f"pkg:npm/s@{i}", score=score) for i in range(11)] + [snippet(last or "pkg:npm/s@11", score=score)]
+    return "[" + ", ".join(reversed(items) if reverse else items) + "]"
+
+
 @pytest.mark.parametrize(
     "first, second, count",
     [
@@ -251,6 +257,10 @@ def test_snippet_identity(first, second, count):
         (f"[{snippet('a')}]", f"[{snippet('b')}]", 2),
         (f"[{snippet('a')}]", f"[{snippet('a')}, {snippet('b')}]", 2),
         ("[]", "[]", 1),
+        # Snippet sets large enough to be searched through their hashes.
+        (many(), many(reverse=True), 1),
+        (many(), many(last="other"), 2),
+        (many(score="0.0"), many(score="-0.0", reverse=True), 1),
     ],
 )
 def test_snippet_finding_identity(first, second, count):

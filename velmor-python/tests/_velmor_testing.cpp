@@ -4,8 +4,10 @@
 // writes them through the real front end, writers and serializer. It is
 // built only for the development loop and never installed.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "object.hpp"
@@ -224,26 +226,102 @@ PyObject* tree_of(PyObject* arg) {
 PyObject* load_tree(PyObject*, PyObject* arg) { return tree_of<Sample>(arg); }
 PyObject* load_shared_tree(PyObject*, PyObject* arg) { return tree_of<Shared>(arg); }
 
-// The hashes by which a set of graph edges looks up each (from, to) pair of
-// a sequence: how well an identity of a few small integers spreads.
-PyObject* edge_hashes(PyObject*, PyObject* arg) {
+// The hashes by which one new table would look up each item of a sequence;
+// `hash_item(item, key, h)` sets an item's hash, or fails with an exception.
+template <class HashItem>
+PyObject* table_hashes(PyObject* arg, const char* message, HashItem&& hash_item) {
     return py::guarded([&]() -> PyObject* {
-        Ref pairs(PySequence_Fast(arg, "edge_hashes() takes a sequence of (from, to) pairs"));
-        if (!pairs) return nullptr;
-        Py_ssize_t n = PySequence_Fast_GET_SIZE(pairs.get());
+        Ref items(PySequence_Fast(arg, message));
+        if (!items) return nullptr;
+        Py_ssize_t n = PySequence_Fast_GET_SIZE(items.get());
         Ref out(PyList_New(n));
         if (!out) return nullptr;
+        HashKey key = new_table_key();
         for (Py_ssize_t i = 0; i < n; ++i) {
-            zod::DependencyGraphEdge e;
-            long long from = 0, to = 0;
-            if (!PyArg_ParseTuple(PySequence_Fast_GET_ITEM(pairs.get(), i), "LL", &from, &to)) return nullptr;
-            e.from = from;
-            e.to = to;
-            PyObject* h = PyLong_FromSize_t(Identity<zod::DependencyGraphEdge>::hash(e));
-            if (h == nullptr) return nullptr;
-            PyList_SET_ITEM(out.get(), i, h);
+            uint64_t h = 0;
+            if (!hash_item(PySequence_Fast_GET_ITEM(items.get(), i), key, h)) return nullptr;
+            PyObject* value = PyLong_FromUnsignedLongLong(h);
+            if (value == nullptr) return nullptr;
+            PyList_SET_ITEM(out.get(), i, value);
         }
         return out.release();
+    });
+}
+
+// Graph edges given as (from, to) pairs: how well an identity of a few
+// integers spreads.
+PyObject* edge_hashes(PyObject*, PyObject* arg) {
+    return table_hashes(arg, "edge_hashes() takes a sequence of (from, to) pairs",
+                        [](PyObject* item, const HashKey& key, uint64_t& h) {
+                            long long from = 0, to = 0;
+                            if (!PyArg_ParseTuple(item, "LL", &from, &to)) return false;
+                            zod::DependencyGraphEdge e;
+                            e.from = from;
+                            e.to = to;
+                            h = hash_of(key, e);
+                            return true;
+                        });
+}
+
+PyObject* text_hashes(PyObject*, PyObject* arg) {
+    return table_hashes(arg, "text_hashes() takes a sequence of str",
+                        [](PyObject* item, const HashKey& key, uint64_t& h) {
+                            Py_ssize_t size = 0;
+                            const char* utf8 = PyUnicode_AsUTF8AndSize(item, &size);
+                            if (utf8 == nullptr) return false;
+                            h = hash_of(key, std::string(utf8, size_t(size)));
+                            return true;
+                        });
+}
+
+// SipHash-1-3 under a 16-byte key (two little-endian words) of a stream of
+// writes, each a (kind, value) pair: ("bytes", b), ("text", b), ("u64", n)
+// or ("u8", n).
+PyObject* siphash13(PyObject*, PyObject* args) {
+    return py::guarded([&]() -> PyObject* {
+        Py_buffer key_bytes;
+        PyObject* writes = nullptr;
+        if (!PyArg_ParseTuple(args, "y*O", &key_bytes, &writes)) return nullptr;
+        HashKey key;
+        bool key_ok = key_bytes.len == 16;
+        if (key_ok) {
+            std::memcpy(&key.k0, key_bytes.buf, 8);
+            std::memcpy(&key.k1, static_cast<const char*>(key_bytes.buf) + 8, 8);
+        }
+        PyBuffer_Release(&key_bytes);
+        if (!key_ok) {
+            PyErr_SetString(PyExc_ValueError, "the key is 16 bytes");
+            return nullptr;
+        }
+        Ref seq(PySequence_Fast(writes, "siphash13() takes a sequence of (kind, value) writes"));
+        if (!seq) return nullptr;
+        SipHasher h(key);
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(seq.get()); ++i) {
+            const char* kind = nullptr;
+            PyObject* value = nullptr;
+            if (!PyArg_ParseTuple(PySequence_Fast_GET_ITEM(seq.get(), i), "sO", &kind, &value)) return nullptr;
+            std::string_view k(kind);
+            if (k == "bytes" || k == "text") {
+                char* data = nullptr;
+                Py_ssize_t size = 0;
+                if (PyBytes_AsStringAndSize(value, &data, &size) < 0) return nullptr;
+                if (k == "bytes")
+                    h.write(data, size_t(size));
+                else
+                    h.write_text(std::string_view(data, size_t(size)));
+            } else if (k == "u64" || k == "u8") {
+                unsigned long long v = PyLong_AsUnsignedLongLong(value);
+                if (v == (unsigned long long)-1 && PyErr_Occurred()) return nullptr;
+                if (k == "u64")
+                    h.write_u64(v);
+                else
+                    h.write_u8(uint8_t(v));
+            } else {
+                PyErr_Format(PyExc_ValueError, "unknown write kind %s", kind);
+                return nullptr;
+            }
+        }
+        return PyLong_FromUnsignedLongLong(h.finish());
     });
 }
 
@@ -260,7 +338,13 @@ PyMethodDef methods[] = {
     {"load_held", load_held, METH_O,
      "load_held(s)\n--\n\nReads a record with a required provenance and writes it with the JSON writer."},
     {"edge_hashes", edge_hashes, METH_O,
-     "edge_hashes(pairs)\n--\n\nThe identity hash of a graph edge for each (from, to) pair."},
+     "edge_hashes(pairs)\n--\n\nThe identity hash of a graph edge for each (from, to) pair, under one new table "
+     "key."},
+    {"text_hashes", text_hashes, METH_O,
+     "text_hashes(texts)\n--\n\nThe identity hash of each text, under one new table key."},
+    {"siphash13", siphash13, METH_VARARGS,
+     "siphash13(key, writes)\n--\n\nSipHash-1-3 under a 16-byte key of a sequence of (kind, value) writes: "
+     "'bytes', 'text' (length-prefixed), 'u64' or 'u8'."},
     {nullptr, nullptr, 0, nullptr},
 };
 

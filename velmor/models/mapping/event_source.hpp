@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "velmor/models/mapping/collections.hpp"
 #include "velmor/models/mapping/read_error.hpp"
 
 namespace velmor {
@@ -153,7 +154,7 @@ private:
     uint32_t depth_ = 0;  // of the last event parsed
 
     // Anchored nodes.
-    std::unordered_map<std::string, uint32_t> anchor_names_;
+    std::unordered_map<std::string, uint32_t, TableHash<std::string>> anchor_names_;
     std::vector<uint64_t> anchor_start_;
     std::vector<uint32_t> open_depths_;  // depths of anchored collections being recorded
 

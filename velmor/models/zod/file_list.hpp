@@ -49,6 +49,6 @@ struct velmor::Identity<velmor::zod::FileListEntry> : IdentityBy<&velmor::zod::F
 template <>
 struct velmor::Identity<velmor::zod::FileList> {
     using T = zod::FileList;
-    static size_t hash(const T& l) { return zod::provenance_key::hash(l.provenance); }
+    static void hash(SipHasher& h, const T& l) { zod::provenance_key::hash(h, l.provenance); }
     static bool equal(const T& a, const T& b) { return zod::provenance_key::equal(a.provenance, b.provenance); }
 };

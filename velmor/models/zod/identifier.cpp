@@ -1,7 +1,5 @@
 #include "velmor/models/zod/identifier.hpp"
 
-#include <functional>
-
 namespace velmor::zod {
 
 std::variant<Identifier, models::ValidationError> Identifier::from_str(std::string_view text) {
@@ -42,14 +40,6 @@ std::string Identifier::to_string() const {
 }  // namespace velmor::zod
 
 namespace velmor {
-
-size_t Identity<zod::Identifier>::hash(const zod::Identifier& id) {
-    std::hash<std::string> h;
-    size_t seed = h(id.type);
-    seed = hash_combine(seed, h(id.namespace_));
-    seed = hash_combine(seed, h(id.name));
-    return hash_combine(seed, h(id.version));
-}
 
 bool Codec<zod::Identifier>::from_key_text(Reader& r, const std::string& text, zod::Identifier& out) {
     auto parsed = zod::Identifier::from_str(text);

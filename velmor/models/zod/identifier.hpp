@@ -28,10 +28,9 @@ struct Identifier {
 namespace velmor {
 
 template <>
-struct Identity<zod::Identifier> {
-    static size_t hash(const zod::Identifier& id);
-    static bool equal(const zod::Identifier& a, const zod::Identifier& b) { return a == b; }
-};
+struct Identity<zod::Identifier>
+    : IdentityBy<&zod::Identifier::type, &zod::Identifier::namespace_, &zod::Identifier::name,
+                 &zod::Identifier::version> {};
 
 template <>
 struct KeyText<zod::Identifier> {

@@ -7,12 +7,12 @@ namespace velmor::models {
 
 std::optional<ValidationError> Model<zod::LicenseClassifications>::validate(
     const zod::LicenseClassifications& doc) {
-    std::unordered_set<std::string_view> names;
+    std::unordered_set<std::string_view, TableHash<std::string_view>> names;
     for (const auto& c : doc.categories)
         if (!names.insert(c.name).second)
             return ValidationError::invalid_field("categories",
                                                   "duplicate license category name: " + shown_text(c.name));
-    std::unordered_set<std::string_view> ids;
+    std::unordered_set<std::string_view, TableHash<std::string_view>> ids;
     for (const auto& c : doc.categorizations)
         if (!ids.insert(c.id).second)
             return ValidationError::invalid_field("categorizations",

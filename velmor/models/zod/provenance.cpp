@@ -1,6 +1,5 @@
 #include "velmor/models/zod/provenance.hpp"
 
-#include <functional>
 #include <string>
 
 namespace velmor {
@@ -34,19 +33,21 @@ bool Codec<zod::Provenance>::write(const zod::Provenance& v, Writer& w, const ch
     return w.null();
 }
 
-size_t Identity<zod::Provenance>::hash(const zod::Provenance& p) {
-    std::hash<std::string> text;
-    size_t h = p.value.index();
+void Identity<zod::Provenance>::hash(SipHasher& h, const zod::Provenance& p) {
+    h.write_u8(uint8_t(p.value.index()));
     if (auto* r = std::get_if<zod::RepositoryProvenance>(&p.value)) {
         const zod::VcsInfo& vcs = r->vcs_info;
         for (const std::string* part : {&vcs.type.name, &vcs.url, &vcs.revision, &vcs.path, &r->resolved_revision})
-            h = hash_combine(h, text(*part));
+            h.write_text(*part);
     } else if (auto* a = std::get_if<zod::ArtifactProvenance>(&p.value)) {
-        h = hash_combine(h, text(a->source_artifact.url));
-        if (const auto& digest = a->source_artifact.hash)
-            h = hash_combine(hash_combine(h, text(digest->value)), text(digest->algorithm));
+        h.write_text(a->source_artifact.url);
+        const auto& digest = a->source_artifact.hash;
+        h.write_u8(digest.has_value());
+        if (digest) {
+            h.write_text(digest->value);
+            h.write_text(digest->algorithm);
+        }
     }
-    return h;
 }
 
 }  // namespace velmor

@@ -69,6 +69,6 @@ struct velmor::Codec<velmor::zod::Provenance> {
 // field, so that sets of records holding one tell them apart quickly.
 template <>
 struct velmor::Identity<velmor::zod::Provenance> {
-    static size_t hash(const zod::Provenance& p);
+    static void hash(SipHasher& h, const zod::Provenance& p);
     static bool equal(const zod::Provenance& a, const zod::Provenance& b) { return a == b; }
 };

@@ -1,6 +1,5 @@
 #include "velmor/models/zod/scan_result.hpp"
 
-#include <functional>
 #include <string>
 
 namespace velmor::zod::provenance_key {
@@ -16,16 +15,14 @@ bool equal(const Provenance& a, const Provenance& b) {
     return true;
 }
 
-size_t hash(const Provenance& p) {
-    size_t h = p.value.index();
-    std::hash<std::string> text;
+void hash(SipHasher& h, const Provenance& p) {
+    h.write_u8(uint8_t(p.value.index()));
     if (auto* r = std::get_if<RepositoryProvenance>(&p.value)) {
-        h = hash_combine(h, text(r->vcs_info.url));
-        h = hash_combine(h, text(r->resolved_revision));
+        h.write_text(r->vcs_info.url);
+        h.write_text(r->resolved_revision);
     } else if (auto* a = std::get_if<ArtifactProvenance>(&p.value)) {
-        h = hash_combine(h, text(a->source_artifact.url));
+        h.write_text(a->source_artifact.url);
     }
-    return h;
 }
 
 }  // namespace velmor::zod::provenance_key

@@ -23,7 +23,7 @@ struct ScanResult {
 // compare byte for byte.
 namespace provenance_key {
 bool equal(const Provenance& a, const Provenance& b);
-size_t hash(const Provenance& p);
+void hash(SipHasher& h, const Provenance& p);
 }  // namespace provenance_key
 
 }  // namespace velmor::zod

@@ -26,15 +26,16 @@ struct velmor::Mapping<velmor::zod::SnippetFinding> {
 
 // Two findings for one range are the same only with the same snippets, in
 // any order; otherwise the second one's matches would be lost. The snippets'
-// hashes are summed, which equal sets share whatever their order, so that
-// many findings for one range do not all collide.
+// hashes, under the table's key, are summed, which equal sets share whatever
+// their order, so that many findings for one range do not all collide.
 template <>
 struct velmor::Identity<velmor::zod::SnippetFinding> {
     using T = zod::SnippetFinding;
-    static size_t hash(const T& f) {
-        size_t snippets = 0;
-        for (const zod::Snippet& s : f.snippets) snippets += Identity<zod::Snippet>::hash(s);
-        return hash_combine(Identity<zod::TextLocation>::hash(f.source_location), snippets);
+    static void hash(SipHasher& h, const T& f) {
+        Identity<zod::TextLocation>::hash(h, f.source_location);
+        uint64_t snippets = 0;
+        for (const zod::Snippet& s : f.snippets) snippets += hash_of(h.key(), s);
+        h.write_u64(snippets);
     }
     static bool equal(const T& a, const T& b) {
         return a.source_location == b.source_location && a.snippets.same_elements(b.snippets);

@@ -30,11 +30,6 @@ struct velmor::Mapping<velmor::zod::TextLocation> {
 };
 
 template <>
-struct velmor::Identity<velmor::zod::TextLocation> {
-    static size_t hash(const zod::TextLocation& l) {
-        size_t h = std::hash<std::string>{}(l.path);
-        h = hash_combine(h, std::hash<int32_t>{}(l.start_line));
-        return hash_combine(h, std::hash<int32_t>{}(l.end_line));
-    }
-    static bool equal(const zod::TextLocation& a, const zod::TextLocation& b) { return a == b; }
-};
+struct velmor::Identity<velmor::zod::TextLocation>
+    : IdentityBy<&velmor::zod::TextLocation::path, &velmor::zod::TextLocation::start_line,
+                 &velmor::zod::TextLocation::end_line> {};
