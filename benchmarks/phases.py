@@ -179,6 +179,22 @@ def cmd_measure(a) -> dict:
     return out
 
 
+def velmor_module() -> str:
+    """The extension module a run measures, and what kind of build it is."""
+    try:
+        import velmor._velmor as ext
+    except ImportError as e:
+        return f"not importable ({e})"
+    kind = ("installed package, a Release build" if "site-packages" in ext.__file__
+            else "built in a source tree; scripts/dev builds RelWithDebInfo")
+    return f"{ext.__file__} ({kind})"
+
+
+def machine() -> str:
+    cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")), "?")
+    return f"{cpu}, {os.cpu_count()} CPUs"
+
+
 def _status() -> dict[str, int]:
     with open("/proc/self/status") as f:
         return {k: int(v.split()[0]) * 1024 for k, v in (line.split(":", 1) for line in f) if k in ("VmRSS", "VmHWM")}
