@@ -770,7 +770,7 @@ def print_row(row: dict, width: int) -> None:
     ratio = "—" if peak is None or not n else f"{peak / n:.1f}"
     bound = "—" if not row.get("bound") else f"{row['bound'] / MB:.1f}"
     holds = "—" if row["outcome"] == "not run" else ("yes" if row["holds"] else "NO")
-    print(f"{row['group']:<8}{row['case']:<27}{size:>5}{(n or 0):>11,}{fmt_seconds(row):>11}{peak_s:>10}{ratio:>7}"
+    print(f"{row['group']:<8}{row['case']:<27}{size:>5}{f'{n:,}' if n else '—':>11}{fmt_seconds(row):>11}{peak_s:>10}{ratio:>7}"
           f"{bound:>9}{holds:>6}  {fmt_outcome(row, width)}", flush=True)
 
 
