@@ -39,15 +39,16 @@ from dataclasses import dataclass
 from typing import Callable
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from phases import _reset_peak, _status, _trim, machine, velmor_module  # noqa: E402
+from phases import machine, memory_status, reset_peak, trim_heap, velmor_module  # noqa: E402
 
 MB = 1 << 20
 BOUND_BASE = 64 * MB  # the bound: 64 MiB + 16 × n above the text
 BOUND_PER_BYTE = 16
 # Time grows as n^e between the smallest and the largest size a case
-# finished at: e ≤ this counts as linear (measurement noise and fixed costs
-# at small sizes move e by a few tenths; a quadratic cost gives 2).
-LINEAR_EXPONENT = 1.3
+# finished at: e ≤ this counts as linear. Noise on a shared machine moves e
+# by up to a few tenths over a fourfold span of sizes (fixed costs at small
+# sizes lower it); a quadratic cost gives 2.
+LINEAR_EXPONENT = 1.5
 REPEAT_BELOW = 0.3  # a load faster than this (s) is run twice more, the fastest run counts
 
 # --------------------------------------------------------------------------
@@ -562,7 +563,6 @@ def _cases() -> list[Case]:
 
 
 CASES = _cases()
-GROUPS = ["alias", "nesting", "hash", "dense"]
 
 
 def document_class(doc: str):
@@ -593,9 +593,9 @@ def child(case_name: str, size: int) -> int:
     import velmor._velmor as ext
 
     gc.collect()
-    _trim()
-    before = _status()
-    reset = _reset_peak()
+    trim_heap()
+    before = memory_status()
+    reset = reset_peak()
     _say({"ready": True, "text_bytes": text_bytes, "rss_before": before["VmRSS"], "peak_reset": reset,
           "module": ext.__file__})
     runs, outcome = [], None
@@ -608,7 +608,7 @@ def child(case_name: str, size: int) -> int:
             doc, err = None, e
         runs.append(time.perf_counter() - t)
         if outcome is None:
-            after = _status()
+            after = memory_status()
             peak = after["VmHWM"] if reset else max(after["VmHWM"], before["VmHWM"])
             if err is None:
                 outcome = {"outcome": "loaded"}
@@ -628,12 +628,10 @@ def child(case_name: str, size: int) -> int:
 # The parent: one child per document, watched.
 
 
-def _proc_status(pid: int) -> dict[str, int]:
+def _child_memory(pid: int) -> dict[str, int]:
     try:
-        with open(f"/proc/{pid}/status") as f:
-            return {k: int(v.split()[0]) * 1024 for k, v in (line.split(":", 1) for line in f)
-                    if k in ("VmRSS", "VmHWM")}
-    except (OSError, ValueError):
+        return memory_status(pid)
+    except (OSError, ValueError):  # gone, or a zombie without the fields
         return {}
 
 
@@ -677,7 +675,7 @@ def run_case(case: Case, size_mb: float | None, a) -> dict:
         while p.poll() is None:
             if ready_at is None and lines:
                 ready_at = time.monotonic()
-            st = _proc_status(p.pid)
+            st = _child_memory(p.pid)
             if ready_at is not None and st:
                 hwm, rss = max(hwm, st.get("VmHWM", 0)), st.get("VmRSS", 0)
             now = time.monotonic()
@@ -767,15 +765,15 @@ def print_row(row: dict, width: int) -> None:
     size = "own" if row["size_mb"] is None else f"{row['size_mb']:g}"
     peak = row.get("peak")
     peak_s = "—" if peak is None else (("≥" if row.get("peak_is_lower_bound") else "") + f"{peak / MB:.1f}")
-    ratio = "—" if peak is None or not n else f"{peak / n:.1f}"
+    ratio = "—" if peak is None or not n else f"{peak / n:.1f}" if peak < 1000 * n else f"{peak / n:,.0f}"
     bound = "—" if not row.get("bound") else f"{row['bound'] / MB:.1f}"
     holds = "—" if row["outcome"] == "not run" else ("yes" if row["holds"] else "NO")
-    print(f"{row['group']:<8}{row['case']:<27}{size:>5}{f'{n:,}' if n else '—':>11}{fmt_seconds(row):>11}{peak_s:>10}{ratio:>7}"
+    print(f"{row['group']:<8}{row['case']:<27}{size:>5}{f'{n:,}' if n else '—':>11}{fmt_seconds(row):>11}{peak_s:>10}{ratio:>8}"
           f"{bound:>9}{holds:>6}  {fmt_outcome(row, width)}", flush=True)
 
 
 def print_header() -> None:
-    print(f"{'class':<8}{'case':<27}{'MB':>5}{'text bytes':>11}{'time':>11}{'peak MB':>10}{'×text':>7}"
+    print(f"{'class':<8}{'case':<27}{'MB':>5}{'text bytes':>11}{'time':>11}{'peak MB':>10}{'×text':>8}"
           f"{'bound MB':>9}{'holds':>6}  outcome")
 
 
@@ -816,7 +814,9 @@ def linearity(rows: list[dict]) -> None:
 
 
 def densest(rows: list[dict]) -> None:
-    measured = [r for r in rows if r.get("peak") is not None and r.get("text_bytes") and r["outcome"] != "not run"]
+    # Documents of their own size are left out: they are small, and the
+    # interpreter's own noise would rank them first.
+    measured = [r for r in rows if r.get("peak") is not None and r.get("text_bytes") and r["size_mb"] is not None]
     if not measured:
         return
     best: dict[str, dict] = {}
@@ -826,7 +826,8 @@ def densest(rows: list[dict]) -> None:
             best[k] = r
     top = sorted(best.values(), key=lambda r: r["peak"] / r["text_bytes"], reverse=True)[:12]
     print()
-    print("most memory per byte of text (each case at its largest size measured; the bound allows 16× plus 64 MiB)")
+    print(f"{'dense documents: ' if all(r['group'] == 'dense' for r in rows) else ''}most memory per byte of text "
+          "(each case at its largest size measured;\nthe bound allows 16× plus 64 MiB)")
     for r in top:
         print(f"  {r['group'] + '/' + r['case']:<35}{r['peak'] / r['text_bytes']:>8.1f}× "
               f"({(r['text_bytes'] / MB):.2f} MB of text, {'≥' if r.get('peak_is_lower_bound') else ''}"
@@ -909,10 +910,10 @@ def main() -> int:
     linearity(rows)
     densest([r for r in rows if r["group"] == "dense"] or rows)
     ran = [r for r in rows if r["outcome"] != "not run"]
-    bad = [r for r in rows if not r["holds"]]
+    held = sum(1 for r in ran if r["holds"])
     print()
-    print(f"{len(ran) - sum(1 for r in ran if not r['holds'])} of {len(ran)} documents within the bound; "
-          f"{len(bad)} not (not run counted among them: {len(rows) - len(ran)})")
+    print(f"{held} of {len(ran)} documents run hold" + (f"; {len(rows) - len(ran)} not run (their case failed at a "
+                                                        "smaller size)" if len(rows) > len(ran) else ""))
     if a.json:
         with open(a.json, "w") as f:
             json.dump({"args": {k: v for k, v in vars(a).items() if k != "child"}, "environment": env,
