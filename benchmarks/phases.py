@@ -179,12 +179,29 @@ def cmd_measure(a) -> dict:
     return out
 
 
-def _status() -> dict[str, int]:
-    with open("/proc/self/status") as f:
+def velmor_module() -> str:
+    """The extension module a run measures, and what kind of build it is."""
+    try:
+        import velmor._velmor as ext
+    except ImportError as e:
+        return f"not importable ({e})"
+    kind = ("installed package, a Release build" if "site-packages" in ext.__file__
+            else "built in a source tree; scripts/dev builds RelWithDebInfo")
+    return f"{ext.__file__} ({kind})"
+
+
+def machine() -> str:
+    cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")), "?")
+    return f"{cpu}, {os.cpu_count()} CPUs"
+
+
+def memory_status(pid: int | str = "self") -> dict[str, int]:
+    """The resident size (VmRSS) and its peak (VmHWM) of a process, in bytes."""
+    with open(f"/proc/{pid}/status") as f:
         return {k: int(v.split()[0]) * 1024 for k, v in (line.split(":", 1) for line in f) if k in ("VmRSS", "VmHWM")}
 
 
-def _trim() -> None:
+def trim_heap() -> None:
     # Hands freed heap memory back to the system, so that the RSS before the
     # load holds no free space that the load would reuse unseen.
     try:
@@ -193,7 +210,7 @@ def _trim() -> None:
         pass
 
 
-def _reset_peak() -> bool:
+def reset_peak() -> bool:
     # Writing 5 to clear_refs resets the peak RSS to the current RSS (Linux 4.0+).
     try:
         with open("/proc/self/clear_refs", "w") as f:
@@ -211,14 +228,14 @@ def cmd_peak(a) -> dict:
     text_bytes = os.path.getsize(a.file)
     str_bytes = sys.getsizeof(ctx.text)
     gc.collect()
-    _trim()
-    before = _status()
-    reset = _reset_peak()
+    trim_heap()
+    before = memory_status()
+    reset = reset_peak()
     res = ph.run(ctx, state, inp)
-    after = _status()
+    after = memory_status()
     peak = after["VmHWM"] if reset else max(after["VmHWM"], before["VmHWM"])
-    _trim()
-    kept = _status()["VmRSS"]
+    trim_heap()
+    kept = memory_status()["VmRSS"]
     del res
     # The str grows when the load caches its UTF-8 form in it: that copy is
     # part of the rise too, since it lives as long as the caller's text.

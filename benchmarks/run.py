@@ -38,7 +38,7 @@ MB = 1 << 20
 sys.path.insert(0, HERE)
 
 import generate  # noqa: E402
-from phases import PHASES  # noqa: E402
+from phases import PHASES, machine, velmor_module  # noqa: E402
 
 # The phases in table order, and the ratios with their targets:
 # (label, numerator, denominator, target, at most?).
@@ -271,22 +271,13 @@ def report(a, results: list[dict], env: dict) -> None:
 
 
 def environment(rawparse_libyaml: str | None, packages: dict) -> dict:
-    try:
-        import velmor._velmor as ext
-    except ImportError as e:
-        so, kind = "not importable", str(e)
-    else:
-        so = ext.__file__
-        kind = ("installed package, a Release build" if "site-packages" in so
-                else "built in a source tree; scripts/dev builds RelWithDebInfo")
-    cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")), "?")
     return {
-        "velmor": f"{so} ({kind})",
+        "velmor": velmor_module(),
         "python": f"{platform.python_implementation()} {platform.python_version()} ({sys.executable})",
         "libyaml": rawparse_libyaml or "?",
         "PyYAML": packages.get("yaml") or "not measured",
         "orjson": packages.get("orjson") or "not measured",
-        "machine": f"{cpu}, {os.cpu_count()} CPUs",
+        "machine": machine(),
     }
 
 
