@@ -222,7 +222,8 @@ VARIANTS = {
     "error": "z: ]\n",  # a trailing syntax error
     "crlf": "",  # every line ended by CR LF
 }
-DEEP_WIDE_DEPTH = 900
+# As deep as a document may nest: the root and `extra` take levels 1 and 2.
+DEEP_WIDE_DEPTH = 999
 
 
 def nested(kind: str, variant: str) -> Callable[[int], str]:
@@ -245,11 +246,16 @@ def nested(kind: str, variant: str) -> Callable[[int], str]:
     return make
 
 
-def deep_wide(n: int) -> str:
-    # Deep but under any sensible limit, with a long flat list at the bottom.
-    d = DEEP_WIDE_DEPTH
-    head = R0 + "extra: " + "[" * d
-    return head + "1," * count_for(n, len(head) + d + 2, 2) + "1" + "]" * d + "\n"
+def deep_wide(variant: str) -> Callable[[int], str]:
+    # As deep as the nesting limit allows, with a long flat list at the
+    # bottom: every token of it lies on the deepest level. A trailing anchor
+    # or error has libyaml read it all again.
+    def make(n: int) -> str:
+        d, tail = DEEP_WIDE_DEPTH, VARIANTS[variant]
+        head = R0 + "extra: " + "[" * d
+        text = head + "1," * count_for(n, len(head) + d + 2 + len(tail), 2) + "1" + "]" * d + "\n" + tail
+        return text.replace("\n", "\r\n") if variant == "crlf" else text
+    return make
 
 
 # --------------------------------------------------------------------------
@@ -517,8 +523,11 @@ def _cases() -> list[Case]:
                     "crlf": ", CR LF line ends"}
             c.append(Case("nesting", kind + (f"-{variant}" if variant else ""), "result", nested(kind, variant),
                           f"{what[kind]} as deep as n allows in an ignored key{tail[variant]}"))
-    c.append(Case("nesting", "deep-wide", "result", deep_wide,
-                  f"{DEEP_WIDE_DEPTH} flow levels around a flat list of n/2 items in an ignored key"))
+    for variant in VARIANTS:
+        tail = {"": "", "anchor": ", then `z: &t 1`", "error": ", then `z: ]` (a syntax error)",
+                "crlf": ", CR LF line ends"}
+        c.append(Case("nesting", "deep-wide" + (f"-{variant}" if variant else ""), "result", deep_wide(variant),
+                      f"{DEEP_WIDE_DEPTH} flow levels around a flat list of n/2 items in an ignored key{tail[variant]}"))
     for colliding in (True, False):
         tag = "colliding" if colliding else "random"
         how = ("made of the colliding blocks" if colliding
