@@ -253,19 +253,11 @@ bool EventSource::replay(ReplayCursor& at, Event& out) {
     return true;
 }
 
-bool EventSource::too_deep(const Event& e) {
-    if (e.kind == EventKind::SeqStart || e.kind == EventKind::MapStart) {
-        if (depth_ == kMaxDepth) {
-            error_ = ReadError{};
-            error_.kind = ReadError::Kind::Recursion;
-            error_.mark = e.mark;
-            state_ = State::Failed;
-            return true;
-        }
-        ++depth_;
-    } else if (e.kind == EventKind::SeqEnd || e.kind == EventKind::MapEnd) {
-        --depth_;
-    }
+bool EventSource::fail_too_deep(const Mark& at) {
+    error_ = ReadError{};
+    error_.kind = ReadError::Kind::Recursion;
+    error_.mark = at;
+    state_ = State::Failed;
     return false;
 }
 
@@ -274,7 +266,7 @@ void EventSource::hand_over() {
     state_ = State::Failed;
 }
 
-bool EventSource::pull_fast() {
+inline bool EventSource::pull_fast() {
     Slot& slot = next_free_slot();
     if (slot.owned != nullptr) {
         fast_->recycle(slot.owned);
@@ -285,7 +277,7 @@ bool EventSource::pull_fast() {
         case FastParser::Step::DocumentEnd: state_ = State::DocumentEnd; return false;
         default: hand_over(); return false;
     }
-    if (too_deep(slot.event)) return false;
+    if (!nest(slot.event)) return false;
     // Without anchors there is nothing to record.
     ++event_count_;
     ++size_;
@@ -294,7 +286,10 @@ bool EventSource::pull_fast() {
 
 bool EventSource::pull() {
     if (state_ != State::Live) return false;
-    if (fast_) return pull_fast();
+    return fast_ ? pull_fast() : pull_libyaml();
+}
+
+bool EventSource::pull_libyaml() {
     for (;;) {
         Slot& slot = next_free_slot();
         if (!yaml_parser_parse(&parser_, &slot.raw)) {
@@ -349,7 +344,7 @@ bool EventSource::pull() {
                 continue;
         }
         const uint32_t depth_before = depth_;
-        if (too_deep(e)) {
+        if (!nest(e)) {
             yaml_event_delete(&raw);
             return false;
         }

@@ -127,11 +127,23 @@ private:
 
     bool pull();
     bool pull_fast();
+    bool pull_libyaml();
     void delete_retired();
     void hand_over();
     Slot& next_free_slot();
     void fail_with_parser_error();
-    bool too_deep(const Event& e);
+    // Counts the levels a parsed event opens and closes; false (the source
+    // failed) for a level past the limit.
+    bool nest(const Event& e) {
+        if (e.kind == EventKind::SeqStart || e.kind == EventKind::MapStart) {
+            if (depth_ == kMaxDepth) return fail_too_deep(e.mark);
+            ++depth_;
+        } else if (e.kind == EventKind::SeqEnd || e.kind == EventKind::MapEnd) {
+            --depth_;
+        }
+        return true;
+    }
+    bool fail_too_deep(const Mark& at);
     void record(const Event& e, bool anchored);
 
     yaml_parser_t parser_;

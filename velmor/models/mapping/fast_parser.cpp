@@ -349,6 +349,23 @@ void FastParser::insert(size_t at, Tok type, const Mark& m) {
     tokens_.insert(tokens_.begin() + ptrdiff_t(tokens_head_ + at), t);
 }
 
+// A key is saved only on the innermost flow level, so the possible keys lie
+// in the order of the text from the outermost level in: those that are stale
+// are the outermost ones. Scanning from the lowest level that may still hold
+// one, up to the first that is not stale, finds what libyaml finds by
+// scanning every level for every token, without its cost in deep nesting.
+[[gnu::always_inline]] inline void FastParser::stale_simple_keys() {
+    while (lowest_possible_ < simple_keys_.size()) {
+        SimpleKey& k = simple_keys_[lowest_possible_];
+        if (k.possible) {
+            if (k.mark.line >= line_ && (p_ - k.at <= 1024 || k.mark.index + 1024 >= mark().index)) return;
+            if (k.required) throw Bail{};
+            k.possible = false;
+        }
+        ++lowest_possible_;
+    }
+}
+
 void FastParser::fetch_more_tokens() {
     for (;;) {
         bool need = false;
@@ -442,23 +459,6 @@ void FastParser::fetch_next_token() {
     save_simple_key();
     simple_key_allowed_ = false;
     scan_plain_scalar();
-}
-
-// A key is saved only on the innermost flow level, so the possible keys lie
-// in the order of the text from the outermost level in: those that are stale
-// are the outermost ones. Scanning from the lowest level that may still hold
-// one, up to the first that is not stale, finds what libyaml finds by
-// scanning every level for every token, without its cost in deep nesting.
-void FastParser::stale_simple_keys() {
-    while (lowest_possible_ < simple_keys_.size()) {
-        SimpleKey& k = simple_keys_[lowest_possible_];
-        if (k.possible) {
-            if (!(k.mark.line < line_ || (p_ - k.at > 1024 && k.mark.index + 1024 < mark().index))) return;
-            if (k.required) throw Bail{};
-            k.possible = false;
-        }
-        ++lowest_possible_;
-    }
 }
 
 void FastParser::save_simple_key() {
