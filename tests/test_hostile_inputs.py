@@ -141,6 +141,21 @@ class TestReplayBudget:
         packages = doc.curations.packages
         assert len(packages) == 400 and packages[399].curations.comment == packages[0].curations.comment
 
+    def test_replay_of_a_large_anchored_node(self):
+        # Recorded in several blocks, with texts too long to lie inline: the
+        # replay gives the same texts, and errors the anchored positions.
+        items = [("y" * (i % 7000)) + str(i) for i in range(300)]
+        listed = ", ".join(f"'{t}'" for t in items)
+        head = "curations:\n  packages:\n  - id: x\n    curations: {comment: c, declared_license_mapping: {k: %s}}\n"
+        text = head % f"&a [{listed}]" + "  - id: y\n    curations: {declared_license_mapping: {k: *a}}\n"
+        packages = RepositoryConfiguration.from_yaml_str(text).curations.packages
+        assert packages[1].curations.declared_license_mapping["k"] == items
+        text = head % f"&a [{listed}, [b]]" + "analyzer: {enabled_package_managers: *a}\n"
+        assert load_error(text, RepositoryConfiguration) == (
+            "analyzer.enabled_package_managers[300]: invalid type: sequence, expected a string at "
+            + position_of(text, text.index("[b]"))
+        )
+
     def test_anchors_under_a_skipped_value_still_serve_aliases(self):
         # Recorded compactly, in blocks: many events, long and short texts.
         items = ", ".join(f"'{'y' * (i % 7000)}'" for i in range(300))
