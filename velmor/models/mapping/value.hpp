@@ -1,6 +1,7 @@
 // A node read whole, without a declared type: "any value" (used by the
 // named enumerations and the scalar coercions), the buffered value (used by
-// the run header and the provenance types) and the free-form JSON value.
+// the run header and the provenance types) and the free-form JSON value
+// (whose reader, read_json_value, builds the JSON value directly).
 #pragma once
 
 #include <cstdint>
