@@ -69,12 +69,14 @@ class TestNestingLimit:
         assert load_error(deep, VovArivaz).startswith("recursion limit exceeded at line 5 column ")
 
     def test_read_values_keep_their_own_limit(self):
-        text = R0 + "labels: {a: " + "[" * 127 + "]" * 127 + "}\n"
-        assert load_error(text, VovArivaz).startswith("labels.a: invalid type: sequence, expected a string")
-        # 128 levels: the root, labels and the 126 sequences that follow.
+        # A JSON value read at level 7 (root, curations, packages, the
+        # package, its curations, the mapping): 122 sequences reach level
+        # 128, the 123rd is the 129th level.
         text = "curations:\n  packages:\n  - id: x\n    curations: {declared_license_mapping: {k: %s}}\n"
-        assert load_error(text % ("[" * 124 + "]" * 124), RepositoryConfiguration).startswith(
-            "recursion limit exceeded at line 4 column "
+        RepositoryConfiguration.from_yaml_str(text % ("[" * 122 + "]" * 122))
+        deep = text % ("[" * 123 + "]" * 123)
+        assert load_error(deep, RepositoryConfiguration) == "recursion limit exceeded at " + position_of(
+            deep, deep.index("[") + 122
         )
 
 
